@@ -1,0 +1,57 @@
+// The settings file ROSTERIX.SYS in memory: the configuration block and the
+// definition of the selected printer.
+#pragma once
+
+#include <array>
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+
+namespace rx {
+
+static_assert(std::endian::native == std::endian::little,
+              "the settings are read and written as little-endian records");
+
+inline constexpr int kColourSchemes = 10;
+inline constexpr int kSchemeBytes = 20;
+
+// File bytes 0..207.
+struct SystemConfigBlock {
+    uint16_t printerNumber;     // 1-based index into the printer table
+    uint16_t memoryParagraphs;  // memory the program may use, in paragraphs
+    uint8_t versionMajor;       // 0
+    uint8_t versionMinor;       // 2
+    uint8_t colourSchemeNumber; // 1..10; 0 = none chosen yet
+    uint8_t colourSchemes[kColourSchemes][kSchemeBytes];
+    uint8_t printerByte0; // also byte 0 of printer 1; written back as read
+};
+static_assert(sizeof(SystemConfigBlock) == 208);
+static_assert(offsetof(SystemConfigBlock, colourSchemes) == 7);
+static_assert(offsetof(SystemConfigBlock, printerByte0) == 207);
+
+// One printer record of the table (74 bytes): control sequence k (1..9) is
+// bytes 8k-7 .. 8k-1.
+struct PrinterDefinitionRecord {
+    uint8_t unused0;
+    struct Sequence {
+        uint8_t bytes[7];
+        uint8_t unused;
+    } sequences[9];
+    uint8_t lineEndFlag; // 0: line ends also send sequence 8
+};
+static_assert(sizeof(PrinterDefinitionRecord) == 74);
+static_assert(offsetof(PrinterDefinitionRecord, lineEndFlag) == 73);
+
+inline constexpr uint16_t kConfigRecordSize = 208;
+inline constexpr uint16_t kPrinterRecordSize = 74;
+inline constexpr uint16_t kPrinterTableStart = 207;
+
+extern SystemConfigBlock SystemConfig;
+extern PrinterDefinitionRecord PrinterDefinition;
+// Printers in the table of the settings file, counted when it was read.
+extern int PrinterCount;
+
+// The 20 bytes of colour scheme k (1..10; anything else gives scheme 1).
+const uint8_t* ColourScheme(int k);
+
+} // namespace rx

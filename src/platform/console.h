@@ -1,0 +1,63 @@
+// The machine's console: video memory, cursor, keyboard, bell, printer and the
+// keyboard buffer handed to the shell at exit. Two backends implement this header
+// and are chosen at link time: the real one (terminal and printer sink) for the
+// program and the headless one for the tests.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+namespace rx {
+
+inline constexpr int kScreenRows = 25;
+inline constexpr int kScreenColumns = 80;
+inline constexpr int kScreenCells = kScreenRows * kScreenColumns;
+
+// Video mode as the firmware reports it: 7 is the monochrome adapter.
+inline constexpr int kMonochromeVideoMode = 7;
+inline constexpr int kColourVideoMode = 3;
+int GetVideoMode();
+
+// Video memory: 2000 cells of (CP437 character, PC attribute), row-major.
+// VideoWrite stores cells; nothing reaches the terminal before VideoFlush.
+void VideoWrite(int firstCell, const uint8_t* cells, int count);
+void VideoFlush();
+// Border colour (0..15); a terminal has none, the backends only remember it.
+void VideoSetBorder(uint8_t colour);
+
+// Hardware cursor: row 25 (or any row off the screen) hides it.
+void SetCursor(int row, int column);
+// Cursor shape: insert gives the block, otherwise the underline.
+void SetCursorBlock(bool block);
+
+// Keyboard. For an ordinary key ext is 0; for an extended key ch is 0 and ext
+// is the scan code.
+void ReadKey(uint16_t& ch, uint16_t& ext);
+// As ReadKey, but type-ahead is discarded before waiting.
+void ReadKeyFlushed(uint16_t& ch, uint16_t& ext);
+
+// The bell: never changes the screen.
+void Bell();
+
+// Lines written to standard output by start-up failures, before any screen.
+void WriteStandardOutput(std::string_view text);
+// One key read for a prompt on standard output, before any screen has been
+// shown (the critical-error prompt of start-up): the character, or -1 when
+// there is no keyboard to read.
+int ReadPlainKey();
+
+// The printer.
+bool PrinterReady();
+void PrinterWrite(const uint8_t* buffer, int count);
+// Ends the current print job: a command sink is closed and run to completion.
+void PrinterEndJob();
+
+// Keystrokes left for the shell when the program ends: (character, scan code)
+// pairs, at most 15. The real backend hands them over at exit.
+void QueueKeystrokes(const uint8_t* pairs, int length);
+
+// Ends the console: restores the terminal, leaves the rows above the cursor
+// visible and hands queued keystrokes to the shell. Called once at exit.
+void ConsoleShutdown();
+
+} // namespace rx

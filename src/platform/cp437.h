@@ -1,0 +1,16 @@
+// Code page 437: the character set of all program text, with the glyphs of the
+// PC for 01h-1Fh and 7Fh.
+#pragma once
+
+#include <cstdint>
+
+namespace rx {
+
+// Unicode code point shown for each CP437 byte (00h shows as a blank).
+extern const char32_t kCp437ToUnicode[256];
+
+// The CP437 byte for a code point, or -1 when it has none. Printable ASCII maps
+// to itself.
+int UnicodeToCp437(char32_t cp);
+
+} // namespace rx

@@ -1,0 +1,14 @@
+// A seam for tests: every operating-system call of the file layer first asks this
+// hook whether it is to fail, and how. The program never installs one.
+#pragma once
+
+namespace rx {
+
+enum class FaultKind { None, NotReady, WriteProtected, DiskFull };
+
+using FileFaultHook = FaultKind (*)();
+void SetFileFaultHook(FileFaultHook hook);
+// Asked by the file layer once per attempt of every file, drive or free-space call.
+FaultKind NextFileFault();
+
+} // namespace rx

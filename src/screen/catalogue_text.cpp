@@ -1,0 +1,122 @@
+// Decoding catalogue text into the screen image, block areas and the pop-up.
+#include "screen/catalogue_text.h"
+
+#include <algorithm>
+
+#include "platform/console.h"
+#include "platform/keys.h"
+#include "screen/area_save.h"
+#include "screen/screen_image.h"
+#include "startup/catalogue.h"
+
+namespace rx {
+
+namespace {
+
+Rect RectAt(const uint8_t* p) {
+    return {static_cast<int8_t>(p[0]), static_cast<int8_t>(p[1]), static_cast<int8_t>(p[2]),
+            static_cast<int8_t>(p[3])};
+}
+
+// The encoded-row walker behind DecodeTextLine and SkipTextLine. Output starts
+// at column c1 and the row ends once an item has left the position beyond c2;
+// an item that runs past c2 writes on into the following cells of the image,
+// as the encoding defines, but never outside the image.
+bool WalkLine(int row, int c1, int c2, TextCursor& ptr, bool draw) {
+    int position = row * kScreenColumns + c1;
+    const int last = row * kScreenColumns + c2;
+    uint8_t* image = ImageCell(0, 0);
+    auto put = [&](uint8_t ch, uint8_t attr) {
+        if (draw && position >= 0 && position < kScreenCells) {
+            image[2 * position] = ch;
+            image[2 * position + 1] = attr;
+        }
+        ++position;
+    };
+    while (position <= last) {
+        if (ptr.end - ptr.p < 2) {
+            ptr.p = ptr.end;
+            return false;
+        }
+        const uint8_t op = ptr.p[0];
+        const int k = ptr.p[1];
+        ptr.p += 2;
+        const std::ptrdiff_t left = ptr.end - ptr.p;
+        switch (op) {
+        case 0: // k raw bytes, character and attribute alternately
+            if (left < k) return ptr.p = ptr.end, false;
+            for (int i = 0; i + 1 < k; i += 2) put(ptr.p[i], ptr.p[i + 1]);
+            ptr.p += k;
+            break;
+        case 1: // one character in k attributes
+            if (left < 1 + k) return ptr.p = ptr.end, false;
+            for (int i = 0; i < k; ++i) put(ptr.p[0], ptr.p[1 + i]);
+            ptr.p += 1 + k;
+            break;
+        case 2: // k characters in one attribute
+            if (left < 1 + k) return ptr.p = ptr.end, false;
+            for (int i = 0; i < k; ++i) put(ptr.p[1 + i], ptr.p[0]);
+            ptr.p += 1 + k;
+            break;
+        case 3: // one cell k times
+            if (left < 2) return ptr.p = ptr.end, false;
+            for (int i = 0; i < k; ++i) put(ptr.p[0], ptr.p[1]);
+            ptr.p += 2;
+            break;
+        default: // not an opcode: the text is damaged
+            ptr.p = ptr.end;
+            return false;
+        }
+        // Items that write nothing cannot end a row; a row of them only ends
+        // when the text runs out, which the checks above catch.
+    }
+    return true;
+}
+
+} // namespace
+
+Rect BlockClearRect(const uint8_t* block) { return RectAt(block); }
+Rect BlockTextRect(const uint8_t* block) { return RectAt(block + 4); }
+
+bool DecodeTextLine(int row, int c1, int c2, TextCursor& ptr) {
+    return WalkLine(row, c1, c2, ptr, true);
+}
+
+bool SkipTextLine(int c1, int c2, TextCursor& ptr) { return WalkLine(0, c1, c2, ptr, false); }
+
+void ShowCatalogueText(uint8_t n) {
+    const uint8_t* p = CatalogueBlock(n);
+    Rect t = BlockTextRect(p);
+    TextCursor ptr{p + 8, CatalogueEnd()};
+    for (int row = t.r1; row <= t.r2; ++row)
+        if (!DecodeTextLine(row, t.c1, t.c2, ptr)) break;
+}
+
+void ClearBlockArea(uint8_t n) {
+    Rect c = BlockClearRect(CatalogueBlock(n));
+    for (int r = std::max<int>(c.r1, 0); r <= std::min<int>(c.r2, kScreenRows - 1); ++r)
+        for (int col = std::max<int>(c.c1, 0); col <= std::min<int>(c.c2, kScreenColumns - 1);
+             ++col) {
+            uint8_t* cell = ImageCell(r, col);
+            cell[0] = ' ';
+            cell[1] = 1;
+        }
+}
+
+void ShowMessageWait(uint8_t n, uint16_t& key, uint16_t& ext, const ByteSet& keys) {
+    AreaSave area;
+    area.mode = kPlainSave;
+    area.B = BlockClearRect(CatalogueBlock(n));
+    OpenSaveArea(area);
+    SaveArea(area);
+    ShowCatalogueText(n);
+    do {
+        RefreshScreen();
+        ReadKeyFlushed(key, ext);
+    } while (!(ext < 256 && keys.test(ext)) && key != Char::Esc);
+    RestoreArea(area);
+    RefreshScreen();
+    FreeSaveArea(area);
+}
+
+} // namespace rx

@@ -1,0 +1,35 @@
+// Display of catalogue text blocks: decoding the encoded rows into the screen
+// image, clearing a block's area and the pop-up message.
+#pragma once
+
+#include <cstdint>
+
+#include "screen/types.h"
+
+namespace rx {
+
+// Read position in encoded text; decoding never reads at or past end.
+struct TextCursor {
+    const uint8_t* p = nullptr;
+    const uint8_t* end = nullptr;
+};
+
+// The rectangles stored at the start of a block (or help topic).
+Rect BlockClearRect(const uint8_t* block);
+Rect BlockTextRect(const uint8_t* block);
+
+// Decodes one encoded row into the image from (row, c1) on, until the output
+// has passed c2; ptr then points at the next row. Cells outside the image are
+// not written. Returns false when the text ran out before the row ended.
+bool DecodeTextLine(int row, int c1, int c2, TextCursor& ptr);
+// Moves ptr past one encoded row of the given width without drawing it.
+bool SkipTextLine(int c1, int c2, TextCursor& ptr);
+
+void ShowCatalogueText(uint8_t n);
+void ClearBlockArea(uint8_t n);
+
+// Shows block n over the screen, waits for a key whose extended code is in keys
+// (or Esc), and restores the screen.
+void ShowMessageWait(uint8_t n, uint16_t& key, uint16_t& ext, const ByteSet& keys);
+
+} // namespace rx

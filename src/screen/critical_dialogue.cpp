@@ -1,0 +1,56 @@
+// CriticalErrorDialogue and its hook into the critical-error handler.
+#include "screen/critical_dialogue.h"
+
+#include "platform/critical_error.h"
+#include "platform/keys.h"
+#include "screen/catalogue_text.h"
+#include "startup/catalogue.h"
+
+namespace rx {
+
+uint8_t CritErrorStyle = 1;
+
+namespace {
+
+// Moves both rectangles of a block sideways in the loaded catalogue.
+void ShiftColumns(uint8_t n, int by) {
+    uint8_t* p = CatalogueBlock(n);
+    for (int i : {1, 3, 5, 7}) p[i] = static_cast<uint8_t>(p[i] + by);
+}
+
+// Shown when the user gives up during a block transfer, which would otherwise
+// be retried for ever: Esc again abandons the operation, leaving the file on
+// disk as it was; any other key tries again.
+constexpr uint8_t kAbandonTransferBlock = 105;
+
+CriticalAnswer Dialogue() {
+    if (CriticalErrorDialogue()) return CriticalAnswer::Retry;
+    if (CriticalGuardedFlag == 0) return CriticalAnswer::GiveUp;
+    uint16_t key = 0, ext = 0;
+    ShowMessageWait(kAbandonTransferBlock, key, ext, AllBytes());
+    return key == Char::Esc ? CriticalAnswer::Abandon : CriticalAnswer::Retry;
+}
+
+} // namespace
+
+bool CriticalErrorDialogue() {
+    uint16_t key = 0, ext = 0;
+    switch (CritErrorStyle) {
+    case 0:
+        ShowMessageWait(52, key, ext, AllBytes());
+        break;
+    case 2:
+        ShowMessageWait(53, key, ext, AllBytes());
+        break;
+    default:
+        ShiftColumns(52, 6);
+        ShowMessageWait(52, key, ext, AllBytes());
+        ShiftColumns(52, -6);
+        break;
+    }
+    return key != Char::Esc;
+}
+
+void UseCriticalErrorDialogue() { InstallCriticalErrorHandler(Dialogue); }
+
+} // namespace rx

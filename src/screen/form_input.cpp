@@ -1,0 +1,142 @@
+// ShowForm, NextField, PreviousField, GotoField and EditForm.
+#include "screen/form_input.h"
+
+#include <string>
+
+#include "platform/console.h"
+#include "platform/keys.h"
+#include "screen/catalogue_text.h"
+#include "screen/screen_image.h"
+#include "startup/get_key.h"
+
+namespace rx {
+
+namespace {
+
+const ByteSet kTypeable = ByteRange(32, 122);
+const ByteSet kDigits = ByteRange('0', '9');
+
+// The answer as an integer from -32767 to 32767, or false.
+bool AnswerNumber(const EditText& text, int& n) {
+    if (text.len == 0) return false;
+    int value = 0;
+    for (uint8_t i = 0; i < text.len; ++i) {
+        uint8_t c = text.ch[i];
+        if (c < '0' || c > '9') return false;
+        value = value * 10 + (c - '0');
+        if (value > 32767) return false;
+    }
+    n = value;
+    return true;
+}
+
+FormResult FromEdit(EditResult r) {
+    switch (r) {
+    case EditResult::Terminator:
+        return FormResult::Terminator;
+    case EditResult::Esc:
+        return FormResult::Esc;
+    default:
+        return FormResult::Completed;
+    }
+}
+
+} // namespace
+
+void ShowForm(FieldList& form) {
+    for (int i = 1; i <= form.count && i <= kMaxFields; ++i) {
+        const FieldEntry& e = form.entry(i);
+        ShowField(e.capacity, e.value.view(), e.row, e.column);
+    }
+}
+
+void NextField(const FieldList& form, int& i) {
+    do ++i;
+    while (i <= form.count && form.entry(i).inputMode != InputMode::Stop);
+}
+
+void PreviousField(const FieldList& form, int& i) {
+    do --i;
+    while (i > 0 && form.entry(i).inputMode == InputMode::Skipped);
+    if (i <= 0) {
+        i = 0;
+        NextField(form, i);
+    }
+}
+
+void GotoField(const FieldList& form, int& i, int n) {
+    i = 0;
+    do {
+        ++i;
+        if (i <= form.count && form.entry(i).inputMode != InputMode::BackwardStop) --n;
+    } while (i <= form.count && n != 0);
+    if (i <= form.count && form.entry(i).inputMode == InputMode::Skipped) NextField(form, i);
+}
+
+void EditForm(FieldList& form, bool confirm, uint8_t instructions, uint8_t confirmPrompt,
+              FormResult& result, bool& changed, const ByteSet& terminators,
+              uint8_t& lastExtended) {
+    ShowForm(form);
+    int i = 0;
+    NextField(form, i);
+    result = FormResult::KeyRead;
+    // The last EditLine result, which the confirmation step may keep.
+    EditResult lastEdit = EditResult::Continue;
+
+    for (;;) {
+        ShowCatalogueText(instructions);
+        while (i >= 1 && i <= form.count) {
+            FieldEntry& e = form.entry(i);
+            const std::string before(e.value.view());
+            EditLine(kTypeable, e.row, e.column, e.capacity, lastEdit, e.capacity, e.value,
+                     terminators, lastExtended);
+            if (e.value.view() != before) changed = true;
+            result = FromEdit(lastEdit);
+            if (lastEdit == EditResult::Terminator) break;
+            if (lastEdit == EditResult::Esc) {
+                ClearBlockArea(instructions);
+                result = FormResult::Esc;
+                return;
+            }
+            if (lastEdit == EditResult::Up)
+                PreviousField(form, i);
+            else
+                NextField(form, i);
+        }
+        ClearBlockArea(instructions);
+        // A terminator key ends the form at once: the confirmation step would
+        // otherwise swallow it (F10 means "finish now").
+        if (result == FormResult::Terminator) return;
+
+        if (confirm) {
+            ShowCatalogueText(confirmPrompt);
+            FieldEntry& answer = form.entry(kCommandBox);
+            answer.value.clear();
+            if (answer.row >= 25) {
+                SetCursor(25, 1);
+                uint16_t ch = 0, ext = 0;
+                GetKey(ch, ext);
+                lastExtended = static_cast<uint8_t>(ext);
+                if (ch == Char::Esc) {
+                    result = FormResult::Esc;
+                    lastEdit = EditResult::Esc;
+                }
+            } else {
+                EditLine(kDigits, answer.row, answer.column, 2, lastEdit, answer.capacity,
+                         answer.value, terminators, lastExtended);
+                result = FromEdit(lastEdit);
+            }
+            ClearBlockArea(confirmPrompt);
+            int n = 0;
+            if (AnswerNumber(answer.value, n))
+                GotoField(form, i, n);
+            else if (lastEdit == EditResult::Up)
+                PreviousField(form, i);
+            else
+                return;
+        }
+        if (!(i >= 1 && i <= form.count) || result == FormResult::Terminator) return;
+    }
+}
+
+} // namespace rx

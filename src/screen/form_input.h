@@ -1,0 +1,31 @@
+// Form input: a field list shown as a screen form and edited field by field,
+// with an optional confirmation step that jumps back to a numbered field.
+#pragma once
+
+#include <cstdint>
+
+#include "screen/line_edit.h"
+#include "storage/field_list.h"
+
+namespace rx {
+
+// How a form ended.
+enum class FormResult : uint8_t {
+    Completed = 0,  // Enter or Down after the last field, or an empty confirmation
+    Terminator = 2, // a key of the terminator set (its scan code in lastExtended)
+    Esc = 3,
+    KeyRead = 4, // no editable field: one key read in the hidden confirmation step
+};
+
+void ShowForm(FieldList& form);
+void NextField(const FieldList& form, int& i);
+void PreviousField(const FieldList& form, int& i);
+void GotoField(const FieldList& form, int& i, int n);
+
+// Edits the form. changed becomes TRUE once a value differs after editing from
+// before (it is never set FALSE here).
+void EditForm(FieldList& form, bool confirm, uint8_t instructions, uint8_t confirmPrompt,
+              FormResult& result, bool& changed, const ByteSet& terminators,
+              uint8_t& lastExtended);
+
+} // namespace rx

@@ -1,0 +1,158 @@
+// EditLine.
+#include "screen/line_edit.h"
+
+#include <algorithm>
+
+#include "config/help.h"
+#include "platform/console.h"
+#include "platform/keys.h"
+#include "screen/screen_image.h"
+#include "startup/get_key.h"
+
+namespace rx {
+
+namespace {
+
+constexpr uint8_t kCursorCell = 12;
+
+// The box being edited; cells are numbered 1 to maxLength.
+struct Box {
+    int row, column, maxLength;
+    int pos = 1;
+    uint8_t savedAttr = 1; // real attribute of the cell showing the cursor
+
+    uint8_t* cell(int i) const { return ImageCell(row, column + i - 1); }
+    void mark() {
+        savedAttr = cell(pos)[1];
+        cell(pos)[1] = kCursorCell;
+        SetCursor(row, column + pos - 1);
+    }
+    void unmark() const { cell(pos)[1] = savedAttr; }
+    void moveTo(int newPos) {
+        newPos = std::clamp(newPos, 1, maxLength);
+        if (newPos == pos) return;
+        unmark();
+        pos = newPos;
+        mark();
+    }
+    // The cells right of pos move one left over pos; the last cell becomes a
+    // blank in the attribute of the cell before it.
+    void deleteAtPos() {
+        unmark();
+        for (int i = pos; i < maxLength; ++i) {
+            cell(i)[0] = cell(i + 1)[0];
+            cell(i)[1] = cell(i + 1)[1];
+        }
+        cell(maxLength)[0] = ' ';
+        if (maxLength >= 2) cell(maxLength)[1] = cell(maxLength - 1)[1];
+        mark();
+    }
+    // End: after the last non-blank character, or on the last cell when it is filled.
+    int endPosition() const {
+        int p = maxLength;
+        while (p >= 2 && cell(p)[0] == ' ') --p;
+        if (p < maxLength) ++p;
+        return p;
+    }
+};
+
+} // namespace
+
+void EditLine(const ByteSet& valid, int row, int column, int maxLength, EditResult& result,
+              int width, EditText& text, const ByteSet& terminators, uint8_t& lastExtended) {
+    maxLength = std::clamp(maxLength, 1, static_cast<int>(EditText::capacity()));
+    Box box{row, column, maxLength};
+    const Rect field{static_cast<int8_t>(row), static_cast<int8_t>(column), static_cast<int8_t>(row),
+                     static_cast<int8_t>(column + maxLength)};
+
+    ShowField(width, text.view(), row, column);
+    result = EditResult::Continue;
+    bool insert = false;
+    box.mark();
+    RefreshScreen();
+
+    uint16_t ch = 0, ext = 0;
+    while (result == EditResult::Continue) {
+        GetKey(ch, ext);
+        if (ext == 0) {
+            switch (ch) {
+            case Char::Backspace:
+                box.moveTo(box.pos - 1);
+                box.deleteAtPos();
+                break;
+            case Char::Enter:
+                result = EditResult::Enter;
+                break;
+            case Char::Esc:
+                result = EditResult::Esc;
+                break;
+            default:
+                if (ch > 255 || !valid.test(ch)) break;
+                if (!insert) {
+                    box.cell(box.pos)[0] = static_cast<uint8_t>(ch);
+                    box.moveTo(box.pos + 1);
+                } else if (box.pos < maxLength) {
+                    // The cells from pos on move right (the last one is lost),
+                    // carrying the cursor mark one cell right with them.
+                    for (int i = maxLength; i > box.pos; --i) {
+                        box.cell(i)[0] = box.cell(i - 1)[0];
+                        box.cell(i)[1] = box.cell(i - 1)[1];
+                    }
+                    box.cell(box.pos)[0] = static_cast<uint8_t>(ch);
+                    box.cell(box.pos)[1] = box.savedAttr;
+                    ++box.pos;
+                    SetCursor(row, column + box.pos - 1);
+                }
+                break;
+            }
+        } else {
+            switch (ext) {
+            case Scan::Del:
+                box.deleteAtPos();
+                break;
+            case Scan::Left:
+                box.moveTo(box.pos - 1);
+                break;
+            case Scan::Right:
+                box.moveTo(box.pos + 1);
+                break;
+            case Scan::Home:
+                box.moveTo(1);
+                break;
+            case Scan::End:
+                box.moveTo(box.endPosition());
+                break;
+            case Scan::Ins:
+                insert = !insert;
+                SetCursorShape(insert);
+                break;
+            case Scan::F1:
+                ShowHelp();
+                SetCursor(row, column + box.pos - 1);
+                break;
+            case Scan::Up:
+                result = EditResult::Up;
+                break;
+            case Scan::Down:
+                result = EditResult::Enter;
+                break;
+            default:
+                break;
+            }
+            if (ext < 256 && terminators.test(ext)) result = EditResult::Terminator;
+        }
+        RefreshArea(field);
+    }
+
+    int n = maxLength;
+    while (n >= 1 && box.cell(n)[0] == ' ') --n;
+    text.len = static_cast<uint8_t>(n);
+    for (int i = 1; i <= n; ++i) text.ch[i - 1] = box.cell(i)[0];
+
+    SetCursorShape(false);
+    box.unmark();
+    lastExtended = static_cast<uint8_t>(ext);
+    RefreshArea(field);
+}
+
+} // namespace rx

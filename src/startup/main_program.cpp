@@ -1,0 +1,195 @@
+// MainProgram: the start-up sequence, the main menu with its print, utilities
+// and exit sub-menus, and the closing screen.
+#include "startup/main_program.h"
+
+#include "config/help.h"
+#include "config/settings.h"
+#include "entry/create_list.h"
+#include "platform/console.h"
+#include "platform/critical_error.h"
+#include "platform/file_routines.h"
+#include "platform/keys.h"
+#include "printing/list_name_dialogue.h"
+#include "retrieval/search.h"
+#include "screen/catalogue_text.h"
+#include "screen/critical_dialogue.h"
+#include "screen/line_edit.h"
+#include "screen/screen_image.h"
+#include "startup/catalogue.h"
+#include "startup/initialise.h"
+#include "storage/field_list.h"
+
+namespace rx {
+
+bool QuitRequested = false;
+bool ShowMenuHint = true;
+uint8_t HelpContext = 0;
+
+namespace {
+
+EditText MenuChoice;
+EditResult MenuResult = EditResult::Enter;
+
+// W, P and Enter as (character, scan code) pairs of the keyboard buffer.
+constexpr uint8_t kWordProcessorKeys[6] = {0x57, 0x1E, 0x50, 0x27, 0x0D, 0x1C};
+
+// Reads one digit in the box at (24,48); returns its character, or 0 when the
+// box was left empty.
+char ReadMenuChoice() {
+    static const ByteSet digits = ByteRange('0', '9');
+    static const ByteSet none;
+    uint8_t lastExtended = 0;
+    MenuChoice.clear();
+    EditLine(digits, 24, 48, 1, MenuResult, 1, MenuChoice, none, lastExtended);
+    return MenuChoice.len > 0 ? static_cast<char>(MenuChoice.ch[0]) : '\0';
+}
+
+void WrongKey() {
+    Bell();
+    ShowMenuHint = true;
+}
+
+void AllocateFieldLists() {
+    InitialiseFieldList(NameMap, kNameCapacity);
+    InitialiseFieldList(ChosenNames, kNameCapacity);
+    for (FieldList* list : {&LoadBuf, &SaveBuf, &WorkRec, &KeyRec})
+        InitialiseFieldList(*list, kValueCapacity);
+}
+
+// Shows a sub-menu's body and the prompt; returns the digit typed, or 0 on Esc.
+char SubMenuChoice(uint8_t helpContext, uint8_t body, bool& escaped) {
+    HelpContext = helpContext;
+    ClearScreen();
+    ShowCatalogueText(body);
+    ShowCatalogueText(18);
+    char choice = ReadMenuChoice();
+    escaped = MenuResult == EditResult::Esc;
+    return choice;
+}
+
+void PrintMenu() {
+    for (;;) {
+        bool escaped = false;
+        char choice = SubMenuChoice(14, 51, escaped);
+        if (escaped) return;
+        switch (choice) {
+        case '1': // master listing: comes with printing
+        case '2': // labels: comes with printing
+            break;
+        case '3':
+            return;
+        default:
+            Bell();
+        }
+    }
+}
+
+void UtilitiesMenu() {
+    for (;;) {
+        bool escaped = false;
+        char choice = SubMenuChoice(2, 80, escaped);
+        if (escaped) return;
+        switch (choice) {
+        case '1': // selection and extraction: comes with retrieval
+        case '2': // append, rename, copy and delete: come with the file utilities
+        case '3':
+        case '4':
+        case '5':
+            break;
+        case '6':
+            return;
+        default:
+            Bell();
+        }
+    }
+}
+
+void ExitMenu() {
+    for (;;) {
+        bool escaped = false;
+        char choice = SubMenuChoice(23, 92, escaped);
+        if (escaped) return;
+        switch (choice) {
+        case '1': {
+            SetCursor(25, 1);
+            ClearScreen();
+            uint16_t key = 0, ext = 0;
+            ShowMessageWait(37, key, ext, AllBytes());
+            if (key == Char::Esc) break; // the exit menu shows again
+            QueueKeystrokes(kWordProcessorKeys, sizeof kWordProcessorKeys);
+            QuitRequested = true;
+            return;
+        }
+        case '2':
+            QuitRequested = true;
+            return;
+        case '3':
+            return;
+        default:
+            Bell();
+        }
+    }
+}
+
+void ShowClosingScreen() {
+    ClearScreen();
+    ShowCatalogueText(100);
+    // The colour display goes back to the default scheme unless the user
+    // chose the grey one.
+    if (!MonochromeAdapter() && SystemConfig.colourSchemeNumber != 2)
+        ApplyColourScheme(ColourScheme(3));
+    RefreshScreen();
+    SetCursor(22, 0);
+}
+
+} // namespace
+
+void MainProgram() {
+    QuitRequested = false;
+    DetectScreen();
+    InstallCriticalErrorHandler();
+    if (!InitialiseSystem()) return;
+    if (!LoadCatalogue()) return;
+    UseCriticalErrorDialogue();
+    AllocateFieldLists();
+    CritErrorStyle = 1;
+    DataDrive = 'B';
+    InitListHeader();
+    NameMap.count = 0;
+    ShowMenuHint = true;
+    SearchActive = false;
+    ShowOpeningHelp();
+
+    while (!QuitRequested) {
+        HelpContext = 9;
+        ClearScreen();
+        ShowCatalogueText(32);
+        if (ShowMenuHint) ShowCatalogueText(64);
+        ShowMenuHint = false;
+        ShowCatalogueText(18);
+        NumberFieldMax = 0;
+        char choice = ReadMenuChoice();
+        if (MenuResult == EditResult::Esc) continue;
+        switch (choice) {
+        case '1': // create a list: comes with list creation
+        case '2': // add records: comes with list creation
+        case '4': // list maintenance: comes with retrieval
+        case '6': // configuration editor: comes with configuration
+            break;
+        case '3':
+            PrintMenu();
+            break;
+        case '5':
+            UtilitiesMenu();
+            break;
+        case '7':
+            ExitMenu();
+            break;
+        default:
+            WrongKey();
+        }
+    }
+    ShowClosingScreen();
+}
+
+} // namespace rx

@@ -1,0 +1,62 @@
+// The list file format: a 1024-byte header (two file records) and one 512-byte
+// record per list record, holding the field names beside the values.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+namespace rx {
+
+inline constexpr int kMaxRecords = 254;
+inline constexpr uint16_t kFileRecordSize = 512;
+inline constexpr int kHeaderSize = 1024;
+
+namespace HeaderOffset {
+inline constexpr int ListName = 0x000;     // 8 bytes, blank padded
+inline constexpr int Blanks1 = 0x008;      // 32 blanks
+inline constexpr int Banner = 0x152;       // 54 bytes
+inline constexpr int Created = 0x194;      // "MM-DD-YY"
+inline constexpr int Updated = 0x19C;      // "MM-DD-YY"
+inline constexpr int Blanks2 = 0x1BA;      // 8 blanks
+inline constexpr int RecordCount = 0x1FC;  // 0 to 254
+inline constexpr int One = 0x1FE;          // always 1
+inline constexpr int RecordTable = 0x200;  // byte k-1: file record of record k
+inline constexpr int LastInUse = 0x300;    // RecordCount + 1
+inline constexpr int SavedFlag = 0x302;    // 1 once records have been saved
+inline constexpr int PresentFlags = 0x303; // byte k-1: record k exists, k = 1..253
+} // namespace HeaderOffset
+
+// Record 254 has no present flag: its byte would lie past the header.
+inline constexpr int kPresentFlagRecords = 253;
+
+inline constexpr char kBanner[] = "This list was created by the ROSTERIX! list processor.";
+static_assert(sizeof kBanner - 1 == 54);
+
+// The 90 bytes before the fields of every data record.
+inline constexpr std::array<uint8_t, 90> RecordPrefix = [] {
+    std::array<uint8_t, 90> p{};
+    const uint8_t head[9] = {0x01, 0x00, 0xFF, 0x03, 0xB3, 0x31, 0x2E, 0x2E, 0xAF};
+    for (int i = 0; i < 9; ++i) p[i] = head[i];
+    for (int i = 9; i < 89; ++i) p[i] = 0x2E;
+    p[89] = 0xAE;
+    return p;
+}();
+
+inline constexpr uint8_t kFieldMark = 0xC3; // the only delimiter inside records
+inline constexpr uint8_t kValueMark = 0xAE;
+
+struct ListHeaderBytes {
+    std::array<uint8_t, kHeaderSize> b{};
+
+    uint8_t& RecordCount() { return b[HeaderOffset::RecordCount]; }
+    uint8_t RecordCount() const { return b[HeaderOffset::RecordCount]; }
+    // Record k (1..254).
+    uint8_t& RecordTable(int k) { return b[HeaderOffset::RecordTable + k - 1]; }
+    // Record k (1..253); record 254 has none.
+    uint8_t& PresentFlags(int k) { return b[HeaderOffset::PresentFlags + k - 1]; }
+};
+
+// The header of the open list, in memory while the list is open.
+extern ListHeaderBytes ListHeader;
+
+} // namespace rx

@@ -1,0 +1,100 @@
+// Temporary homes for tests.
+#include "support/test_home.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <unistd.h>
+
+#include "platform/critical_error.h"
+#include "platform/headless.h"
+#include "platform/home.h"
+#include "platform/memory.h"
+#include "startup/catalogue.h"
+#include "startup/initialise.h"
+
+namespace rx::test {
+
+namespace fs = std::filesystem;
+
+std::vector<uint8_t> BuiltFile(const std::string& name) {
+    std::ifstream in(fs::path(ROSTERIX_DATA_DIR) / name, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+TestHome::TestHome(bool withDataFiles) {
+    std::string pattern = (fs::temp_directory_path() / "rosterix-test-XXXXXX").string();
+    char* made = ::mkdtemp(pattern.data());
+    root_ = made != nullptr ? fs::path(made) : fs::temp_directory_path() / "rosterix-test";
+    fs::create_directories(root_ / "A");
+    fs::create_directories(root_ / "B");
+    if (withDataFiles)
+        for (const char* n : {"ROSTERIX.SYS", "ROSTERIX.TXT", "ROSTERIX.HLP"})
+            write('A', n, BuiltFile(n));
+    SetHomeDirectory(root_.string());
+    SetMachineMemoryKb(kDefaultMachineMemoryKb);
+    HeadlessReset();
+    InstallCriticalErrorHandler();
+    ClearCriticalError();
+}
+
+TestHome::~TestHome() {
+    std::error_code ec;
+    fs::remove_all(root_, ec);
+}
+
+std::vector<uint8_t> TestHome::read(char drive, const std::string& name) const {
+    std::ifstream in(this->drive(drive) / name, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void TestHome::write(char drive, const std::string& name, const std::vector<uint8_t>& bytes) const {
+    std::ofstream out(this->drive(drive) / name, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+bool StartUp() {
+    DetectScreen();
+    return InitialiseSystem() && LoadCatalogue();
+}
+
+} // namespace rx::test
+
+#include <algorithm>
+
+#include "screen/catalogue_text.h"
+#include "screen/screen_image.h"
+
+namespace rx::test {
+
+BlockRows RenderBlock(uint8_t n) {
+    uint8_t* image = ImageCell(0, 0);
+    std::vector<uint8_t> saved(image, image + 4000);
+    ClearScreen();
+    ShowCatalogueText(n);
+    Rect t = BlockTextRect(CatalogueBlock(n));
+    BlockRows out;
+    out.firstRow = t.r1;
+    out.firstColumn = t.c1;
+    for (int r = std::max<int>(t.r1, 0); r <= std::min<int>(t.r2, 24); ++r) {
+        std::string s;
+        for (int c = std::max<int>(t.c1, 0); c <= std::min<int>(t.c2, 79); ++c)
+            s.push_back(static_cast<char>(ImageCell(r, c)[0]));
+        out.rows.push_back(s);
+    }
+    std::copy(saved.begin(), saved.end(), image);
+    return out;
+}
+
+bool ScreenShowsBlock(const std::string& screen, uint8_t n) {
+    BlockRows b = RenderBlock(n);
+    if (b.rows.empty()) return false;
+    for (std::size_t i = 0; i < b.rows.size(); ++i) {
+        std::size_t at = static_cast<std::size_t>(b.firstRow + static_cast<int>(i)) * 81 +
+                         static_cast<std::size_t>(b.firstColumn);
+        if (screen.compare(at, b.rows[i].size(), b.rows[i]) != 0) return false;
+    }
+    return true;
+}
+
+} // namespace rx::test

@@ -1,0 +1,40 @@
+# A terminal below 80x25 gets a notice and nothing else; once it is large enough
+# the screen comes back whole from video memory. Resizes never reach the
+# program as keys, and keys typed during the notice are dropped.
+source "$(dirname "$0")/lib.sh" "$@"
+keyecho=$(rx_helper keyecho)
+notice="80 columns by 25 rows."
+
+for term in tmux-256color screen; do
+    # Too small from the start.
+    rx_start -x 70 -y 20 TERM=$term "$keyecho"
+    rx_wait_for "$notice"
+    rx_expect_text "(now 70 x 20)"
+    rx_expect_no_text "keyecho:"
+    [ "$(rx_format '#{cursor_flag}')" = 0 ] || rx_fail "the cursor shows over the notice"
+    rx_keys x
+    rx_resize 80 24
+    rx_wait_for "(now 80 x 24)"
+    rx_resize 80 25
+    rx_wait_for "keyecho:"
+    rx_expect_no_text "$notice"
+    rx_expect_row 1 "REVERSE UNDERLINE BRIGHT BLINK YELLOWONBLUE HIDDEN NORMAL"
+    rx_expect_no_text "KEY 0001"
+    [ "$(rx_format '#{cursor_x},#{cursor_y},#{cursor_flag}')" = "22,24,1" ] ||
+        rx_fail "the cursor is not back at its cell"
+    rx_keys a
+    rx_wait_for "KEY 0001 ch=61 ext=00"
+
+    # Shrunk while running, then enlarged: everything shown before is back.
+    rx_resize 79 25
+    rx_wait_for "$notice"
+    rx_expect_no_text "KEY 0001"
+    rx_resize 90 30
+    rx_wait_for "KEY 0001 ch=61 ext=00"
+    rx_expect_row 0 "keyecho: press keys; Ctrl-X ends"
+    rx_expect_row 2 "┌─┐│└┘═║ é ░▒▓█ ☺   GLYPHS"
+    rx_expect_no_text "$notice"
+    rx_keys b
+    rx_wait_for "KEY 0002 ch=62 ext=00"
+done
+rx_pass

@@ -1,0 +1,162 @@
+// EditLine: every key of the box, the modes, the terminators and the result.
+#include <gtest/gtest.h>
+
+#include "config/settings.h"
+#include "platform/headless.h"
+#include "platform/keys.h"
+#include "screen/line_edit.h"
+#include "screen/screen_image.h"
+#include "support/test_home.h"
+
+namespace rx {
+namespace {
+
+struct Key {
+    uint16_t ch, ext;
+};
+constexpr Key K(char c) { return {static_cast<uint8_t>(c), 0}; }
+constexpr Key S(uint16_t scan) { return {0, scan}; }
+const Key kEnter{Char::Enter, 0}, kEsc{Char::Esc, 0}, kBack{Char::Backspace, 0};
+
+struct Outcome {
+    EditResult result;
+    std::string text;
+    uint8_t lastExtended;
+};
+
+class LineEditTest : public ::testing::Test {
+  protected:
+    void SetUp() override { ASSERT_TRUE(test::StartUp()); }
+
+    Outcome Edit(const std::string& initial, std::initializer_list<Key> keys, int maxLength = 8,
+                 ByteSet valid = ByteRange(32, 122), ByteSet terminators = {}) {
+        ClearScreen();
+        PaintArea(5, 10, 5, 10 + maxLength - 1, 4);
+        for (Key k : keys) HeadlessPushKey(k.ch, k.ext);
+        HeadlessSetExhaustedLimit(0);
+        EditText text;
+        text.assign(initial);
+        Outcome o{};
+        EditLine(valid, 5, 10, maxLength, o.result, maxLength, text, terminators, o.lastExtended);
+        o.text = std::string(text.view());
+        EXPECT_EQ(HeadlessKeysLeft(), 0u);
+        return o;
+    }
+    test::TestHome home;
+};
+
+TEST_F(LineEditTest, KeysOfTheBox) {
+    struct Case {
+        const char* what;
+        std::string initial;
+        std::initializer_list<Key> keys;
+        int maxLength;
+        std::string text;
+    };
+    const Case cases[] = {
+        {"typing", "", {K('a'), K('b'), K('c'), kEnter}, 8, "abc"},
+        {"overwrite", "abc", {K('X'), kEnter}, 8, "Xbc"},
+        {"one cell: a second digit replaces the first", "", {K('1'), K('2'), kEnter}, 1, "2"},
+        {"insert in the middle", "abcd", {S(Scan::Right), S(Scan::Ins), K('X'), kEnter}, 8,
+         "aXbcd"},
+        {"insert pushes the last character out", "abcde", {S(Scan::Ins), K('X'), kEnter}, 5,
+         "Xabcd"},
+        {"insert on the last cell is ignored", "", {K('a'), K('b'), K('c'), S(Scan::Ins), K('x'), kEnter}, 3, "abc"},
+        {"typing stops on the last cell", "", {K('a'), K('b'), K('c'), K('d'), kEnter}, 3, "abd"},
+        {"backspace at the end", "abc", {S(Scan::End), kBack, kEnter}, 8, "ab"},
+        {"backspace on the first cell deletes it", "abc", {kBack, kEnter}, 8, "bc"},
+        {"del", "abc", {S(Scan::Right), S(Scan::Del), kEnter}, 8, "ac"},
+        {"del on a full box blanks the last cell", "abc", {S(Scan::End), S(Scan::Del), kEnter}, 3, "ab"},
+        {"left stops at the first cell", "abc", {S(Scan::Left), S(Scan::Left), K('Z'), kEnter}, 8, "Zbc"},
+        {"right stops at the last cell", "ab", {S(Scan::Right), S(Scan::Right), S(Scan::Right), K('Z'), kEnter}, 3, "abZ"},
+        {"home", "abc", {S(Scan::End), S(Scan::Home), K('Z'), kEnter}, 8, "Zbc"},
+        {"end goes after the last character", "ab d", {S(Scan::End), K('e'), kEnter}, 8, "ab de"},
+        {"end on a blank box lands on cell 2", "", {S(Scan::End), K('q'), kEnter}, 8, " q"},
+        {"leading blanks stay, trailing ones go", "  ab  ", {kEnter}, 8, "  ab"},
+        {"an all-blank box returns nothing", "   ", {kEnter}, 8, ""},
+        {"characters outside the set are ignored", "", {K('a'), K('{'), K('b'), kEnter}, 8, "ab"},
+        {"initial text longer than the box is cut", "abcdefghij", {kEnter}, 4, "abcd"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Outcome o = Edit(c.initial, c.keys, c.maxLength);
+        EXPECT_EQ(o.result, EditResult::Enter);
+        EXPECT_EQ(o.text, c.text);
+    }
+    EXPECT_EQ(HeadlessBellCount(), 0) << "no key of the box rings";
+}
+
+TEST_F(LineEditTest, HowTheInputEnds) {
+    ByteSet f10;
+    f10.set(Scan::F10);
+    ByteSet up;
+    up.set(Scan::Up);
+    struct Case {
+        const char* what;
+        std::initializer_list<Key> keys;
+        ByteSet terminators;
+        EditResult result;
+        uint8_t lastExtended;
+        std::string text;
+    };
+    const Case cases[] = {
+        {"Enter", {K('a'), kEnter}, {}, EditResult::Enter, 0, "a"},
+        {"Down", {K('a'), S(Scan::Down)}, {}, EditResult::Enter, Scan::Down, "a"},
+        {"Up", {K('a'), S(Scan::Up)}, {}, EditResult::Up, Scan::Up, "a"},
+        {"Esc keeps the typed text", {K('a'), K('b'), kEsc}, {}, EditResult::Esc, 0, "ab"},
+        {"F10 terminator", {K('a'), S(Scan::F10)}, f10, EditResult::Terminator, Scan::F10, "a"},
+        {"Up as terminator wins over Up", {S(Scan::Up)}, up, EditResult::Terminator, Scan::Up, ""},
+        {"other extended keys do nothing", {S(Scan::F5), S(Scan::PgDn), kEnter}, f10, EditResult::Enter, 0, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Outcome o = Edit("", c.keys, 8, ByteRange(32, 122), c.terminators);
+        EXPECT_EQ(o.result, c.result);
+        EXPECT_EQ(o.lastExtended, c.lastExtended);
+        EXPECT_EQ(o.text, c.text);
+    }
+}
+
+TEST_F(LineEditTest, CursorCellAndShape) {
+    HeadlessRecordScreens(true);
+    // Start: cursor cell 1 marked; after Right cell 2; in insert mode the block cursor.
+    Outcome o = Edit("abc", {S(Scan::Right), S(Scan::Ins), K('Z'), S(Scan::Alt1 + 4), kEnter});
+    EXPECT_EQ(o.text, "aZbc");
+    EXPECT_EQ(ImageCell(5, 10)[1], 4) << "every cell has its own attribute back";
+    EXPECT_EQ(ImageCell(5, 12)[1], 4);
+    EXPECT_FALSE(HeadlessCursorBlock()) << "underline again after the input";
+    EXPECT_EQ(SystemConfig.colourSchemeNumber, 5) << "Alt-5 works while typing";
+    EXPECT_EQ(HeadlessAttr(5, 12), ColourScheme(5)[3]);
+}
+
+TEST_F(LineEditTest, CursorCellIsMarkedWhereTheCursorIs) {
+    ClearScreen();
+    PaintArea(5, 10, 5, 17, 4);
+    HeadlessPushScan(Scan::Right);
+    HeadlessPushScan(Scan::Ins);
+    HeadlessPushText("Q");
+    HeadlessPushKey(Char::Enter);
+    HeadlessRecordScreens(true);
+    EditText text;
+    text.assign("ab");
+    EditResult result;
+    uint8_t last = 0;
+    EditLine(ByteRange(32, 122), 5, 10, 8, result, 8, text, ByteSet{}, last);
+    EXPECT_EQ(std::string(text.view()), "aQb");
+    // The cell showing attribute 12 at each key read: 1st, 2nd, 2nd, 3rd cell.
+    const uint8_t cursor = ColourScheme(SystemConfig.colourSchemeNumber)[11];
+    const uint8_t input = ColourScheme(SystemConfig.colourSchemeNumber)[3];
+    ASSERT_NE(cursor, input);
+    const int marked[] = {10, 11, 11, 12};
+    ASSERT_EQ(HeadlessAttributesAtReads().size(), std::size(marked));
+    for (std::size_t k = 0; k < std::size(marked); ++k)
+        for (int c = 10; c < 18; ++c)
+            EXPECT_EQ(static_cast<uint8_t>(HeadlessAttributesAtReads()[k][5 * 80 + c]),
+                      c == marked[k] ? cursor : input)
+                << "read " << k << " column " << c;
+    EXPECT_EQ(HeadlessCursorRow(), 5);
+    EXPECT_EQ(HeadlessCursorColumn(), 12) << "after the inserted character";
+}
+
+} // namespace
+} // namespace rx
