@@ -19,6 +19,7 @@ struct Rect {
 // The common result of dialogues and list functions.
 enum class Status : uint8_t {
     Done = 0,      // done
+    Up = 1,        // the user moved up out of a field
     Finished = 2,  // finished, or a terminator key
     Cancelled = 3, // cancelled by Esc or failed: the caller goes back one step
     CarryOn = 4,   // carry on

@@ -37,8 +37,11 @@ bool ReadConfiguration(bool readBlock) {
     FileStatus status;
     MakeFcb(fcb, ' ', "ROSTERIX", "SYS");
     FcbOpen(fcb, status);
-    // A cancelled critical error leaves no open file behind: the same as not found.
-    if (status != FileStatus::Ok) return Fail("ROSTERIX.SYS must be in default drive.");
+    // A cancelled critical error leaves no open file behind: the same as not
+    // found. Only start-up ends the program for it; a printer chosen later
+    // keeps the definition in memory.
+    if (status != FileStatus::Ok)
+        return readBlock ? Fail("ROSTERIX.SYS must be in default drive.") : false;
 
     const uint32_t fileSize = fcb.fileSize();
     fcb.setRandomRecord(0);

@@ -10,8 +10,12 @@ namespace rx::test {
 
 std::vector<uint8_t> TextRow(const char* text, uint8_t attribute) {
     std::size_t n = std::strlen(text);
-    std::vector<uint8_t> row = {2, static_cast<uint8_t>(n), attribute};
-    row.insert(row.end(), text, text + n);
+    std::vector<uint8_t> row;
+    row.reserve(3 + n);
+    row.push_back(2);
+    row.push_back(static_cast<uint8_t>(n));
+    row.push_back(attribute);
+    for (std::size_t i = 0; i < n; ++i) row.push_back(static_cast<uint8_t>(text[i]));
     return row;
 }
 

@@ -10,13 +10,13 @@ set -euo pipefail
 unset TMUX
 
 RX_PROGRAM=${1:?usage: bash test_x.sh <path-to-rosterix> <generated-data-dir>}
+# shellcheck disable=SC2034 # the generated data files, for the tests that need them
 RX_DATA=${2:-}
 RX_BIN_DIR=$(cd "$(dirname "$RX_PROGRAM")" && pwd)
 RX_TIMEOUT=${RX_TIMEOUT:-10}
 RX_TMP=$(mktemp -d "${TMPDIR:-/tmp}/rosterix-terminal.XXXXXX")
-RX_SOCKET_BASE="rosterix-test-$$-$RANDOM"
-RX_SOCKET="$RX_SOCKET_BASE-0"
 RX_STARTS=0
+RX_SOCKET="$RX_TMP/tmux-0" # private sockets, removed with the temporary directory
 RX_TARGET="rx:0.0"
 RX_TEST_NAME=$(basename "$0" .sh)
 export ROSTERIX_HOME="$RX_TMP/home"
@@ -32,7 +32,7 @@ set -g default-terminal tmux-256color
 set -g default-shell /bin/bash
 EOF
 
-rx_tmux() { tmux -L "$RX_SOCKET" -f "$RX_TMP/tmux.conf" "$@"; }
+rx_tmux() { tmux -S "$RX_SOCKET" -f "$RX_TMP/tmux.conf" "$@"; }
 
 rx_cleanup() {
     rx_tmux kill-server >/dev/null 2>&1 || true
@@ -60,7 +60,7 @@ rx_start() {
     # A fresh server each time: a server still shutting down keeps its socket.
     rx_tmux kill-server >/dev/null 2>&1 || true
     RX_STARTS=$((RX_STARTS + 1))
-    RX_SOCKET="$RX_SOCKET_BASE-$RX_STARTS"
+    RX_SOCKET="$RX_TMP/tmux-$RX_STARTS"
     rx_tmux new-session -d -s rx -x "$columns" -y "$rows" "$line"
 }
 
@@ -119,6 +119,7 @@ rx_record_output() { rx_tmux pipe-pane -O -t "$RX_TARGET" "cat >>$(printf '%q' "
 rx_wait_output() {
     local file=$1 format=$2 timeout=${3:-$RX_TIMEOUT}
     local deadline=$((SECONDS + timeout)) pattern
+    # shellcheck disable=SC2059 # the format is the argument
     pattern=$(printf "$format")
     until [ -f "$file" ] && grep -qaF -- "$pattern" "$file"; do
         [ $SECONDS -lt $deadline ] || rx_fail "timed out waiting for output $(printf '%q' "$pattern")"

@@ -40,7 +40,7 @@ rm -f "$out"
 result=$(sink ROSTERIX_PRINTER="|sleep 0.2; echo NOISE; cat >>$(printf '%q' "$out")" -- \
     'first' --end 'second' 'job' --end)
 expect_bytes "$out" 'firstsecondjob'
-[ "$result" = done ] || rx_fail "the command's output reached the terminal: $result"
+[ "$result" = "done" ] || rx_fail "the command's output reached the terminal: $result"
 [ "$(sink ROSTERIX_PRINTER='| cat >/dev/null' -- --ready)" = $'ready=1\ndone' ] || rx_fail "cat is not ready"
 
 # Not ready: a command not found, a directory, a file in a missing directory.
@@ -52,7 +52,7 @@ done
 # command that has gone gives EPIPE, never SIGPIPE).
 for printer in /dev/full '|true'; do
     result=$(sink ROSTERIX_PRINTER="$printer" -- --fill 1000000 --end) || rx_fail "'$printer': the program died ($?)"
-    [ "$(printf '%s\n' "$result" | tail -1)" = done ] || rx_fail "'$printer': $result"
+    [ "$(printf '%s\n' "$result" | tail -1)" = "done" ] || rx_fail "'$printer': $result"
     [ "$(printf '%s\n' "$result" | grep -c .)" = 2 ] || rx_fail "'$printer': expected one prompt, got: $result"
 done
 

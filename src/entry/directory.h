@@ -1,0 +1,22 @@
+// The directory of lists: the lists on a drive, sorted by name, shown in a
+// narrow window beside the list-name dialogue to pick one or to look at them.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "screen/types.h"
+
+namespace rx {
+
+// Shows block over the screen with the names of the files *.extension on drive
+// (' ' for the default drive) in a window of box's rows from its top, 8 columns
+// from its left column. In pick mode the bar chooses a name with F10 and it is
+// left in the image at (echoRow, echoColumn); in view mode the names are only
+// scrolled, until F2 or an ordinary key. The screen under the block is restored
+// afterwards (not refreshed). status: Cancelled after Esc, or when a critical
+// error was given up while the directory was read; otherwise Done.
+void ChooseFromDirectory(uint8_t block, const Rect& box, std::string_view extension, char drive,
+                         bool pickMode, int echoRow, int echoColumn, Status& status);
+
+} // namespace rx
