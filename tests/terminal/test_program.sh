@@ -1,0 +1,74 @@
+# The real program in a real terminal: the first run sets up its home, the
+# opening screen pages, the main menu and every sub-menu open and close, help
+# shows on F1, Alt-2 changes the colours, and the closing screen stays under the
+# shell after the program ends.
+source "$(dirname "$0")/lib.sh" "$@"
+P=$(printf '%q' "$RX_PROGRAM")
+
+rx_start_shell TERM=tmux-256color "$P; echo SHELL-AGAIN"
+rx_wait_for "Welcome to Rosterix"
+[ -f "$ROSTERIX_HOME/A/ROSTERIX.TXT" ] || rx_fail "the first run did not set up drive A"
+[ -d "$ROSTERIX_HOME/B" ] || rx_fail "the first run did not make drive B"
+rx_expect_text "PgDn  read on"
+
+# PgDn pages on, PgUp comes back; Up does nothing on the opening screen.
+rx_keys PgDn
+rx_wait_gone "Welcome to Rosterix"
+rx_expect_text "PgUp  back"
+rx_keys PgUp
+rx_wait_for "Welcome to Rosterix"
+
+# F1 leaves the opening screen for the main menu with its hint.
+rx_keys F1
+rx_wait_for "Main menu"
+rx_expect_text "Type a number from 1 to 7"
+[ "$(rx_format '#{cursor_y},#{cursor_x}')" = "24,48" ] || rx_fail "the cursor is not in the choice box"
+
+# Alt-2 switches to the grey scheme at once: the title bar changes colour.
+before=$(rx_screen_attrs | head -1)
+rx_keys M-2
+deadline=$((SECONDS + RX_TIMEOUT))
+until [ "$(rx_screen_attrs | head -1)" != "$before" ]; do
+    [ $SECONDS -lt $deadline ] || rx_fail "Alt-2 did not change the colours"
+    sleep 0.02
+done
+rx_keys M-3
+
+# Every sub-menu opens and goes back.
+for menu in "3:Print:3" "5:Utilities:6" "7:Exit:3"; do
+    IFS=: read -r choice title back <<<"$menu"
+    rx_type "$choice"
+    rx_keys Enter
+    rx_wait_for "$title"
+    rx_keys F1
+    rx_wait_for "back to your work"
+    rx_keys Escape
+    rx_wait_gone "back to your work"
+    rx_type "$back"
+    rx_keys Enter
+    rx_wait_for "Main menu"
+done
+
+# Help from the main menu, and back to the same screen.
+menu=$(rx_screen)
+rx_keys F1
+rx_wait_for "back to your work"
+rx_keys Escape
+rx_wait_for "Your choice:"
+rx_wait_stable
+[ "$(rx_screen)" = "$menu" ] || rx_fail "the main menu did not come back as it was"
+
+# A wrong choice rings and leaves the menu; then leave through the exit menu.
+rx_type "9"
+rx_keys Enter
+rx_wait_for "Type a number from 1 to 7"
+rx_type "7"
+rx_keys Enter
+rx_wait_for "Exit"
+rx_type "2"
+rx_keys Enter
+rx_wait_for "SHELL-AGAIN"
+rx_expect_no_text "Your choice:"
+closing=$(rx_screen | grep -v '^ *$' | head -1)
+[ -n "$closing" ] && [ "$closing" != "SHELL-AGAIN" ] || rx_fail "the closing screen did not stay"
+rx_pass
