@@ -118,14 +118,20 @@ std::string DefaultHomeDirectory() {
     if (!rosterixHome.empty()) return rosterixHome;
     // Relative XDG paths are invalid by the XDG rules and are ignored.
     const std::string dataHome = Environment("XDG_DATA_HOME");
-    if (!dataHome.empty() && dataHome.front() == '/') return dataHome + "/rosterix";
+    // (append, not operator+: GCC 12 misreports the latter at -O3)
+    if (!dataHome.empty() && dataHome.front() == '/') {
+        std::string home = dataHome;
+        home.append("/rosterix");
+        return home;
+    }
     std::string user = Environment("HOME");
     if (user.empty()) {
         if (const passwd* entry = ::getpwuid(::getuid()); entry != nullptr && entry->pw_dir)
             user = entry->pw_dir;
     }
-    if (user.empty()) user = ".";
-    return user + "/.local/share/rosterix";
+    if (user.empty()) return "./.local/share/rosterix";
+    user.append("/.local/share/rosterix");
+    return user;
 }
 
 void SetHomeDirectory(const std::string& path) {

@@ -1,8 +1,360 @@
-// Record access through the cache of packed records.
+// The record cache of the open list: packed records in far-pool chains, block
+// loads from the list file, eviction of the range farthest from the current
+// record, and the save of the changed records.
 #include "storage/record_cache.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <span>
+#include <vector>
+
+#include "startup/initialise.h"
+#include "storage/far_pool.h"
+#include "storage/open_list.h"
+#include "storage/record_transfer.h"
 
 namespace rx {
 
 std::array<uint8_t, kTransferBufferSize> TransferBuffer{};
+uint16_t CurrentRecord = 0;
+uint8_t ListChanged = 0;
+uint8_t BlockLoading = 0;
+RecordCacheTable RecordCache;
+uint16_t& FreeHead = RecordCache.segment[0];
+std::array<uint8_t, kFlatBufferSize> FlatBuffer{};
+bool RecordWriteFailed = false;
+
+// Invariants of the cache, between any two of its operations:
+// - a record with the changed flag set is resident (its segment is not 0);
+// - a resident record's chain holds exactly one packed record: the values of
+//   the open list's fields (as many as NameMap had when the cache was started),
+//   each a length byte of at most 40 and its characters, within the chain's
+//   capacity, which FlatBuffer can hold;
+// - a record that is not resident has segment 0;
+// - the free list and the chains are chains of the pool [FarPoolStart,
+//   MemoryTop) as the pool requires (far_pool.cpp), and no two of them share a
+//   paragraph;
+// - a changed record is written to the file before its chain is released, so
+//   no change is lost by an eviction.
+// RecordCacheConsistent checks them; debug builds do so after every operation.
+
+namespace {
+
+uint16_t poolStart = 0; // the pool as StartRecordCache formatted it
+uint16_t poolEnd = 0;
+int cacheFields = 0; // fields of every packed record: NameMap's count at the start
+// Evictions render and write here, so that they never touch TransferBuffer,
+// which may hold a block that is still being moved into the cache.
+std::array<uint8_t, kTransferBufferSize> evictionBuffer{};
+std::array<uint8_t, kFileRecordSize> singleRecord{}; // a record read on its own
+
+constexpr unsigned kPackedLimit = kMaxFields * (kValueCapacity + 1); // 410
+
+int Block() {
+    return std::clamp<int>(BlockRecords, 1, kMaxBlockRecords);
+}
+int Count() {
+    return std::min<int>(ListHeader.RecordCount(), kMaxRecords);
+}
+bool Valid(int k) {
+    return k >= 1 && k <= kMaxRecords;
+}
+std::span<uint8_t, kFileRecordSize> Slot(uint8_t* at) {
+    return std::span<uint8_t, kFileRecordSize>(at, kFileRecordSize);
+}
+
+void CheckInvariants() {
+#ifdef ROSTERIX_CHECK_INVARIANTS
+    if (!RecordCacheConsistent()) {
+        std::fputs("record cache: invariant broken\n", stderr);
+        std::abort();
+    }
+#endif
+}
+
+// Copies record k's chain into FlatBuffer and unpacks its values into list.
+void Fetch(int k, FieldList& list) {
+    ChainToFlat(RecordCache.segment[k], FlatBuffer);
+    const uint8_t* p = FlatBuffer.data();
+    const uint8_t* end = FlatBuffer.data() + FlatBuffer.size();
+    EditText value;
+    for (int i = 1; i <= std::min<int>(list.count, kMaxFields); ++i) {
+        if (p >= end || *p >= end - p) {
+            list.entry(i).value.clear();
+            p = end;
+            continue;
+        }
+        GetFarString(p, value);
+        list.entry(i).set(value.view());
+    }
+}
+
+// Fetches record k into SaveBuf and formats it into slot.
+void Render(int k, uint8_t* slot) {
+    Fetch(k, SaveBuf);
+    FormatRecord(SaveBuf, Slot(slot));
+}
+
+// Packs list into a fresh chain for record k (not resident), making room first.
+void StoreRecordAt(int k, const FieldList& list) {
+    if (RecordResident(k)) ReleaseRecord(k);
+    // Packed before the allocation: an eviction renders through FlatBuffer and
+    // SaveBuf, and list may be either's source.
+    std::array<uint8_t, kPackedLimit> packed{};
+    uint8_t* p = packed.data();
+    for (int i = 1; i <= std::min<int>(list.count, kMaxFields); ++i)
+        PutFarString(p, list.entry(i).value.view());
+    const auto size = static_cast<unsigned>(p - packed.data());
+
+    bool reformatted = false;
+    uint16_t chain = 0;
+    for (;;) {
+        chain = FreeHead;
+        AllocChain(size, FreeHead);
+        // A free list that ran out, even exactly, counts as a failure.
+        if (chain != 0 && FreeHead != 0) break;
+        FreeHead = chain;
+        int lo = 0, hi = 0;
+        for (int r = 1; r <= kMaxRecords; ++r) {
+            if (r == k || !RecordResident(r)) continue;
+            if (lo == 0) lo = r;
+            hi = r;
+        }
+        if (lo != 0) {
+            if (k - lo > hi - k)
+                FlushCacheRange(lo);
+            else
+                FlushCacheRange(hi - Block() + 1);
+            continue;
+        }
+        // Nothing else is resident, so the whole pool is free: cut it afresh.
+        // At least 300 paragraphs always hold one record.
+        if (reformatted || poolEnd <= poolStart) return;
+        FormatFarPool(poolStart, poolEnd);
+        FreeHead = poolStart;
+        reformatted = true;
+    }
+    std::fill(FlatBuffer.begin(), FlatBuffer.end(), uint8_t{0});
+    std::copy(packed.begin(), packed.begin() + size, FlatBuffer.begin());
+    FlatToChain(FlatBuffer, chain);
+    RecordCache.segment[k] = chain;
+}
+
+// Reads one record on its own, when its block load could not keep it resident.
+void LoadSingleRecord(int k) {
+    const unsigned fileRecord = ListHeader.RecordTable(k);
+    if (fileRecord >= 2)
+        ReadFileRecords(ListFcb, fileRecord, singleRecord.data(), 1);
+    else
+        singleRecord.fill(0);
+    const uint16_t fields = LoadBuf.count;
+    LoadBuf.count = static_cast<uint16_t>(cacheFields);
+    ParseRecord(singleRecord, LoadBuf, ValueLayout, kValueCapacity);
+    StoreRecordAt(k, LoadBuf);
+    LoadBuf.count = fields;
+}
+
+} // namespace
+
+bool RecordResident(int k) {
+    return Valid(k) && RecordCache.segment[k] != 0;
+}
+
+void ReleaseRecord(int k) {
+    if (!Valid(k)) return;
+    FreeChain(RecordCache.segment[k], FreeHead);
+    RecordCache.segment[k] = 0;
+    RecordCache.changed[k] = 0;
+}
+
+unsigned PackedSize(const FieldList& list) {
+    unsigned size = 0;
+    for (int i = 1; i <= std::min<int>(list.count, kMaxFields); ++i)
+        size += 1u + list.entry(i).value.len;
+    return size;
+}
+
+void StartRecordCache() {
+    cacheFields = std::min<int>(NameMap.count, kMaxFields);
+    ResetFieldList(LoadBuf, cacheFields, kValueCapacity);
+    ResetFieldList(SaveBuf, cacheFields, kValueCapacity);
+    for (int k = 1; k <= kMaxRecords; ++k) {
+        RecordCache.segment[k] = 0;
+        RecordCache.changed[k] = 0;
+    }
+    ListChanged = 0;
+    BlockLoading = 0;
+    RecordWriteFailed = false;
+    poolStart = FarPoolStart;
+    poolEnd = MemoryTop;
+    FormatFarPool(poolStart, poolEnd);
+    FreeHead = poolEnd > poolStart ? poolStart : 0;
+    if (CurrentRecord >= 1) {
+        LoadRecordBlock(TransferBuffer.data(), CurrentRecord);
+        CacheLoadRange(CurrentRecord);
+    }
+    CheckInvariants();
+}
+
+void ReadRecord(FieldList& list) {
+    const int k = CurrentRecord;
+    if (!RecordResident(k) && Valid(k) && k <= Count()) {
+        const int first = k == 1 || RecordResident(k - 1) ? k : std::max(1, k - Block() + 1);
+        LoadRecordBlock(TransferBuffer.data(), first);
+        CacheLoadRange(first);
+        // A pool so full that the load evicted the record itself.
+        if (!RecordResident(k)) LoadSingleRecord(k);
+    }
+    if (RecordResident(k)) {
+        Fetch(k, list);
+    } else {
+        for (int i = 1; i <= std::min<int>(list.count, kMaxFields); ++i)
+            list.entry(i).value.clear();
+    }
+    CheckInvariants();
+}
+
+void WriteRecord(const FieldList& list) {
+    const int k = CurrentRecord;
+    if (!Valid(k)) return;
+    ReleaseRecord(k);
+    StoreRecordAt(k, list);
+    if (RecordResident(k)) RecordCache.changed[k] = 1;
+    ListChanged = 1;
+    CheckInvariants();
+}
+
+void LoadRecordBlock(uint8_t* buffer, int first) {
+    const int count = Count();
+    int remaining = Block();
+    int k = std::max(first, 1);
+    while (remaining > 0 && k <= count) {
+        const int start = ListHeader.RecordTable(k);
+        int n = 1;
+        while (n < remaining && k + n <= count && ListHeader.RecordTable(k + n) == start + n) ++n;
+        if (start >= 2) {
+            ReadFileRecords(ListFcb, static_cast<unsigned>(start), buffer,
+                            static_cast<unsigned>(n));
+        } else {
+            std::memset(buffer, 0, std::size_t(n) * kFileRecordSize); // no place in the file
+        }
+        buffer += std::size_t(n) * kFileRecordSize;
+        remaining -= n;
+        k += n;
+    }
+}
+
+void CacheLoadRange(int first) {
+    const int last = std::min(first + Block() - 1, Count());
+    const uint8_t savedLoading = BlockLoading;
+    const uint16_t savedCurrent = CurrentRecord;
+    const uint16_t savedFields = LoadBuf.count;
+    BlockLoading = 1;
+    for (int k = std::max(first, 1); k <= last; ++k) {
+        if (RecordResident(k)) continue; // it may be newer than the file
+        LoadBuf.count = static_cast<uint16_t>(cacheFields);
+        ParseRecord(Slot(TransferBuffer.data() + std::size_t(k - first) * kFileRecordSize), LoadBuf,
+                    ValueLayout, kValueCapacity);
+        CurrentRecord = static_cast<uint16_t>(k);
+        CacheStoreRecord(LoadBuf);
+    }
+    LoadBuf.count = savedFields;
+    CurrentRecord = savedCurrent;
+    BlockLoading = savedLoading;
+}
+
+void CacheStoreRecord(const FieldList& list) {
+    if (Valid(CurrentRecord)) StoreRecordAt(CurrentRecord, list);
+}
+
+void FlushCacheRange(int first) {
+    const int lo = std::max(first, 1);
+    const int hi = std::min(first + Block() - 1, kMaxRecords);
+    if (lo > hi) return;
+    // One block write when every record of the range is changed and they lie in
+    // consecutive file records. The eviction buffer is not TransferBuffer, so
+    // this holds while a block is loading too.
+    bool whole = ListHeader.RecordTable(lo) >= 2;
+    for (int k = lo; k <= hi && whole; ++k) {
+        whole = RecordResident(k) && RecordCache.changed[k] != 0 &&
+                ListHeader.RecordTable(k) == ListHeader.RecordTable(lo) + (k - lo);
+    }
+    if (whole) {
+        for (int k = lo; k <= hi; ++k) {
+            Render(k, evictionBuffer.data() + std::size_t(k - lo) * kFileRecordSize);
+            ReleaseRecord(k);
+        }
+        if (!WriteFileRecords(ListFcb, ListHeader.RecordTable(lo), evictionBuffer.data(),
+                              static_cast<unsigned>(hi - lo + 1)))
+            RecordWriteFailed = true;
+        return;
+    }
+    for (int k = lo; k <= hi; ++k) {
+        if (!RecordResident(k)) continue;
+        // A record outside the list (its table entry cleared) has no place to go.
+        const unsigned fileRecord = ListHeader.RecordTable(k);
+        if (RecordCache.changed[k] != 0 && fileRecord >= 2) {
+            Render(k, evictionBuffer.data());
+            if (!WriteFileRecords(ListFcb, fileRecord, evictionBuffer.data(), 1))
+                RecordWriteFailed = true;
+        }
+        ReleaseRecord(k);
+    }
+}
+
+void FlushAllRecords() {
+    const int count = Count();
+    for (int k = 1; k <= count; ++k) {
+        ListHeader.RecordTable(k) = static_cast<uint8_t>(k + 1);
+        if (k <= kPresentFlagRecords) ListHeader.PresentFlags(k) = 1;
+    }
+    ListHeader.b[HeaderOffset::SavedFlag] = 1;
+    ListHeader.b[HeaderOffset::LastInUse] = static_cast<uint8_t>(count + 1);
+
+    for (int k = 1; k <= count;) {
+        if (RecordCache.changed[k] == 0 || !RecordResident(k)) {
+            ++k;
+            continue;
+        }
+        const int j = k;
+        while (k <= count && k - j < Block() && RecordCache.changed[k] != 0 && RecordResident(k)) {
+            Render(k, TransferBuffer.data() + std::size_t(k - j) * kFileRecordSize);
+            ++k;
+        }
+        if (!WriteFileRecords(ListFcb, static_cast<unsigned>(j + 1), TransferBuffer.data(),
+                              static_cast<unsigned>(k - j)))
+            RecordWriteFailed = true;
+    }
+    ClearFieldList(LoadBuf);
+    ClearFieldList(SaveBuf);
+    CheckInvariants();
+}
+
+bool RecordCacheConsistent() {
+    if (poolEnd <= poolStart) return true; // not started
+    std::vector<uint8_t> used(std::size_t(poolEnd - poolStart), 0);
+    if (!MarkChain(FreeHead, poolStart, poolEnd, used)) return false;
+    std::array<uint8_t, kFlatBufferSize> flat{};
+    for (int k = 1; k <= kMaxRecords; ++k) {
+        const uint16_t chain = RecordCache.segment[k];
+        if (chain == 0) {
+            if (RecordCache.changed[k] != 0) return false;
+            continue;
+        }
+        if (!MarkChain(chain, poolStart, poolEnd, used)) return false;
+        const unsigned capacity = ChainCapacity(chain);
+        if (capacity > flat.size()) return false;
+        ChainToFlat(chain, flat);
+        unsigned at = 0;
+        for (int i = 0; i < cacheFields; ++i) {
+            if (at >= capacity || flat[at] > kValueCapacity) return false;
+            at += 1u + flat[at];
+        }
+        if (at > capacity) return false;
+    }
+    return true;
+}
 
 } // namespace rx

@@ -1,0 +1,187 @@
+// Formatting and parsing of data records, the list header, loading the field
+// names and closing a list.
+#include "storage/record_transfer.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string_view>
+
+#include "platform/console.h"
+#include "platform/file_routines.h"
+#include "screen/catalogue_text.h"
+#include "screen/screen_image.h"
+#include "storage/open_list.h"
+#include "storage/record_cache.h"
+
+namespace rx {
+
+FileStatus CloseListStatus = FileStatus::Ok;
+TransferCounts StorageTransfers;
+
+namespace {
+
+// The fields of a record follow the prefix and may use the rest of its 512 bytes.
+constexpr std::size_t kFieldRoom = kFileRecordSize - RecordPrefix.size(); // 422
+// Marks around one field pair: C3 name C3 AE value C3 AE.
+constexpr std::size_t kPairMarks = 5;
+
+// Scratch for the first record while the field names are loaded.
+std::array<uint8_t, kFileRecordSize> nameRecord{};
+
+std::string_view Cut(std::string_view s, std::size_t n) {
+    return s.substr(0, std::min(s.size(), n));
+}
+
+} // namespace
+
+bool ReadFileRecords(Fcb& fcb, unsigned first, uint8_t* buffer, unsigned count) {
+    std::memset(buffer, 0, std::size_t{count} * kFileRecordSize);
+    fcb.setRecordSize(kFileRecordSize);
+    fcb.setRandomRecord(first);
+    BlockRead(fcb, buffer, static_cast<uint16_t>(count));
+    ++StorageTransfers.reads;
+    StorageTransfers.recordsRead += count;
+    // A transfer advances the random record past what it delivered.
+    const bool complete = fcb.randomRecord() == first + count;
+    if (!complete) ++StorageTransfers.incomplete;
+    return complete;
+}
+
+bool WriteFileRecords(Fcb& fcb, unsigned first, const uint8_t* buffer, unsigned count) {
+    fcb.setRecordSize(kFileRecordSize);
+    fcb.setRandomRecord(first);
+    BlockWrite(fcb, buffer, static_cast<uint16_t>(count));
+    ++StorageTransfers.writes;
+    StorageTransfers.recordsWritten += count;
+    const bool complete = fcb.randomRecord() == first + count;
+    if (!complete) ++StorageTransfers.incomplete;
+    return complete;
+}
+
+void FormatRecord(const FieldList& list, RecordBytes dest) {
+    std::copy(RecordPrefix.begin(), RecordPrefix.end(), dest.begin());
+    const int n = std::min<int>({list.count, NameMap.count, kMaxFields});
+    // Room the names and marks of fields i..n take: what must stay free for them
+    // while the values before them are written.
+    std::array<std::size_t, kMaxFields + 2> namesFrom{};
+    for (int i = n; i >= 1; --i) {
+        const FieldEntry& name = NameMap.entry(i);
+        namesFrom[i] =
+            namesFrom[i + 1] +
+            (name.include ? kPairMarks + Cut(name.value.view(), kNameCapacity).size() : 0);
+    }
+    uint8_t* p = dest.data() + RecordPrefix.size();
+    std::size_t used = 0;
+    for (int i = 1; i <= n; ++i) {
+        const FieldEntry& name = NameMap.entry(i);
+        if (!name.include) continue;
+        const std::string_view nameText = Cut(name.value.view(), kNameCapacity);
+        const std::size_t room = kFieldRoom - used - namesFrom[i];
+        const std::string_view value = Cut(Cut(list.entry(i).value.view(), kValueCapacity), room);
+        AppendFieldPair(p, nameText, value);
+        used += kPairMarks + nameText.size() + value.size();
+    }
+    std::fill(p, dest.data() + dest.size(), uint8_t{0});
+}
+
+void ParseRecord(ConstRecordBytes source, FieldList& list, const RecordLayout& layout,
+                 uint16_t capacity) {
+    std::array<uint8_t, kFileRecordSize> block;
+    std::copy(source.begin(), source.end(), block.begin());
+    const bool rebuild = layout.b[3] == 0;
+    const std::size_t drop = layout.b[3];
+    if (rebuild) {
+        list.count = 0;
+    } else {
+        // Fill mode keeps the count: entries the record does not reach are empty.
+        for (int i = 1; i <= std::min<int>(list.count, kMaxFields); ++i)
+            list.entry(i).value.clear();
+    }
+    const auto* firstMark = std::find(block.begin(), block.end(), kFieldMark);
+    if (firstMark == block.end()) return;
+
+    // Run 1 is the byte before the first C3 (the AE that ends the prefix); every
+    // later run starts after the C3 that ended the one before.
+    std::size_t start =
+        firstMark == block.begin() ? 0 : static_cast<std::size_t>(firstMark - block.begin()) - 1;
+    int f = 0;
+    for (unsigned c = 1;; ++c) {
+        if (!rebuild && f >= std::min<int>(list.count, kMaxFields)) return;
+        const auto* end =
+            std::find(block.begin() + static_cast<std::ptrdiff_t>(start), block.end(), kFieldMark);
+        if (end == block.end()) return; // the rest of the block is not a run
+        const std::size_t length = static_cast<std::size_t>(end - block.begin()) - start;
+        if (layout.b[c % 3] == 2) {
+            if (rebuild) {
+                if (list.count >= kMaxFields) return; // fields beyond ten are ignored
+                AppendEmptyFields(list, 1, capacity);
+            }
+            ++f;
+            std::string_view run(reinterpret_cast<const char*>(block.data() + start), length);
+            run.remove_prefix(std::min(drop, run.size()));
+            list.entry(f).set(Cut(run, capacity));
+        }
+        start = static_cast<std::size_t>(end - block.begin()) + 1;
+    }
+}
+
+void ReadListHeader() {
+    ListFcb.setRecordSize(kFileRecordSize);
+    ListFcb.setRandomRecord(0);
+    BlockRead(ListFcb, ListHeader.b.data(), 2);
+    ++StorageTransfers.reads;
+    StorageTransfers.recordsRead += 2;
+    if (ListFcb.randomRecord() != 2) ++StorageTransfers.incomplete;
+
+    // Only a damaged or foreign file needs these.
+    if (ListHeader.RecordCount() > kMaxRecords) ListHeader.RecordCount() = kMaxRecords;
+    for (int k = 1; k <= ListHeader.RecordCount(); ++k) {
+        if (ListHeader.RecordTable(k) < 2) ListHeader.RecordTable(k) = static_cast<uint8_t>(k + 1);
+    }
+}
+
+void WriteListHeader() {
+    ListHeader.b[HeaderOffset::One] = 1;
+    std::copy_n(kBanner, sizeof kBanner - 1, ListHeader.b.begin() + HeaderOffset::Banner);
+    WriteFileRecords(ListFcb, 0, ListHeader.b.data(), 2);
+}
+
+void LoadFieldNames(Status& status) {
+    ReadListHeader();
+    ClearFieldList(NameMap);
+    if (ListHeader.RecordCount() >= 1) {
+        ReadFileRecords(ListFcb, ListHeader.RecordTable(1), nameRecord.data(), 1);
+        ParseRecord(nameRecord, NameMap, NameLayout, kNameCapacity);
+    }
+    if (NameMap.count != 0) return;
+
+    ClearScreen();
+    SetCursor(25, 1);
+    uint16_t key = 0, ext = 0;
+    ShowMessageWait(59, key, ext, AllBytes());
+    std::fill_n(ListHeader.b.begin() + HeaderOffset::ListName, 8, uint8_t{' '});
+    status = Status::Cancelled;
+    ClearFieldList(NameMap);
+}
+
+void CloseList() {
+    CloseListStatus = FileStatus::Ok;
+    if (ListChanged == 0) return;
+    ClearScreen();
+    ShowCatalogueText(9);
+    SetCursor(25, 1);
+    RefreshScreen();
+    const uint32_t incompleteBefore = StorageTransfers.incomplete;
+    FlushAllRecords();
+    WriteListHeader();
+    FileStatus status = FileStatus::Failed;
+    FcbClose(ListFcb, status);
+    // An abandoned transfer marks the control block failed, and its close then
+    // reports 7Fh; a transfer that fell short is never taken for a save.
+    if (status == FileStatus::Ok &&
+        (StorageTransfers.incomplete != incompleteBefore || RecordWriteFailed))
+        status = FileStatus::CriticalError;
+    CloseListStatus = status;
+}
+
+} // namespace rx
