@@ -1,9 +1,40 @@
-// Creating a list and adding records to it.
+// InitListHeader, CreateList, AddRecords and EnterNewRecords.
 #include "entry/create_list.h"
 
+#include <algorithm>
+
+#include "entry/record_entry.h"
+#include "entry/record_form.h"
+#include "platform/console.h"
+#include "platform/fcb.h"
+#include "platform/file_routines.h"
+#include "printing/list_name_dialogue.h"
+#include "retrieval/file_utilities.h"
+#include "retrieval/search.h"
+#include "screen/catalogue_text.h"
+#include "screen/form_input.h"
+#include "screen/screen_image.h"
+#include "startup/main_program.h"
+#include "storage/field_list.h"
 #include "storage/list_file.h"
+#include "storage/open_list.h"
+#include "storage/record_cache.h"
+#include "storage/record_transfer.h"
 
 namespace rx {
+
+namespace {
+
+// Drops the new list's file: what was written through its control block and
+// the name itself.
+void DeleteNewListFile() {
+    ShowWorkingScreen();
+    FcbAbandon(ListFcb);
+    FileStatus status;
+    FcbDelete(ListFcb, status);
+}
+
+} // namespace
 
 void InitListHeader() {
     ListHeader.b.fill(0);
@@ -12,6 +43,134 @@ void InitListHeader() {
     ListHeader.RecordCount() = 0;
     ListHeader.b[HeaderOffset::LastInUse] = 1;
     ListHeader.b[HeaderOffset::One] = 1;
+}
+
+void PutHeaderDate(int offset) {
+    const DosDate d = GetDate();
+    const int parts[3] = {d.month, d.day, d.year % 100};
+    for (int i = 0; i < 3; ++i) {
+        ListHeader.b[offset + 3 * i] = static_cast<uint8_t>('0' + parts[i] / 10 % 10);
+        ListHeader.b[offset + 3 * i + 1] = static_cast<uint8_t>('0' + parts[i] % 10);
+        if (i < 2) ListHeader.b[offset + 3 * i + 2] = '-';
+    }
+}
+
+void EnterNewRecords(Status& status) {
+    ClearScreen();
+    ShowCatalogueText(7);
+    CurrentRecord = static_cast<uint16_t>(ListHeader.RecordCount() + 1);
+    StartRecordCache();
+    EditRecords(status, true, true);
+    if (status != Status::Cancelled) CloseList();
+}
+
+void CreateList(Status& status) {
+    status = Status::CarryOn;
+    InitListHeader();
+    PutHeaderDate(HeaderOffset::Created);
+    PutHeaderDate(HeaderOffset::Updated);
+    if (NameMap.count > 0) ClearFieldList(NameMap);
+
+    for (;;) { // 2: the list-name dialogue
+        ClearScreen();
+        NumberFieldMax = 10;
+        OpenList(kCreateListOptions, status, 1, 1);
+        if (status == Status::Cancelled) {
+            InitListHeader();
+            return;
+        }
+
+        bool backToDialogue = false;
+        for (;;) { // 3: the disk check
+            SetCursor(25, 1);
+            DataDriveFree();
+            if (DataDriveFreeCount < 3) {
+                status = Status::Cancelled;
+                ClearScreen();
+                ShowCatalogueText(36);
+                RefreshScreen();
+                uint16_t key = 0, ext = 0;
+                ReadKeyFlushed(key, ext);
+                DeleteNewListFile();
+                return;
+            }
+            DataDriveFreeCount = static_cast<uint16_t>(DataDriveFreeCount - 2);
+
+            // 5-6: the field-name form.
+            ClearScreen();
+            ShowCatalogueText(4);
+            CurrentRecord = 0;
+            ShowCatalogueText(11);
+            ShowStatusLine(true, true, true);
+            const int n = NameMap.count;
+            const int r = CentredFirstRow(kFieldNameFormBox, n);
+            PaintArea(r, 9, r + n - 1, 16, 4);
+            NumberFieldLines(r, 6, n);
+            SetFieldPositions(r, 9, NameMap);
+            NameMap.entry(kCommandBox).row = 14;
+            NameMap.entry(kCommandBox).column = 72;
+
+            // 7-8: the names.
+            HelpContext = 8;
+            FormResult result{};
+            bool changed = false;
+            uint8_t last = 0;
+            EditForm(NameMap, true, 2, 3, result, changed, ByteSet{}, last);
+            SetCursor(25, 1);
+            if (result == FormResult::Esc) {
+                DeleteNewListFile();
+                backToDialogue = true;
+                break;
+            }
+
+            // 9: field names are kept in capitals; then the records.
+            for (int i = 1; i <= NameMap.count; ++i) {
+                EditText& name = NameMap.entry(i).value;
+                UpcaseText(std::span<uint8_t>(name.ch.data(), name.len));
+            }
+            ListHeader.RecordCount() = 0;
+            // The header as it stands now: what an abandoned entry comes back to.
+            // The new file holds no header yet, so reading it back would bring
+            // back nothing sound.
+            const ListHeaderBytes fresh = ListHeader;
+            EnterNewRecords(status);
+            if (status != Status::Cancelled) {
+                ClearFieldList(NameMap);
+                return;
+            }
+            ListHeader = fresh; // 10: back to the disk check and the names
+        }
+        if (!backToDialogue) return;
+    }
+}
+
+void AddRecords(Status& status) {
+    status = Status::CarryOn;
+    for (;;) {
+        OpenList(kAddRecordsOptions, status, 24, 19);
+        if (status == Status::Cancelled) return;
+        uint16_t key = 0, ext = 0;
+        if (ListHeader.RecordCount() >= kMaxRecords) {
+            ShowMessageWait(86, key, ext, AllBytes());
+            FcbAbandon(ListFcb);
+            status = Status::Cancelled;
+            return;
+        }
+        DataDriveFree();
+        if (DataDriveFreeCount < 1) {
+            ShowMessageWait(36, key, ext, AllBytes());
+            FcbAbandon(ListFcb);
+            status = Status::Cancelled;
+            return;
+        }
+        DataDriveFreeCount = static_cast<uint16_t>(
+            std::min<int>(DataDriveFreeCount, kMaxRecords - ListHeader.RecordCount()));
+        PutHeaderDate(HeaderOffset::Updated);
+        EnterNewRecords(status);
+        if (status != Status::Cancelled) return;
+        // Records the cache wrote before the abandon are dropped with the rest.
+        FcbAbandon(ListFcb);
+    }
 }
 
 } // namespace rx

@@ -1,9 +1,18 @@
-// Creating a list and adding records to it.
+// Creating a list and adding records to it: main-menu choices 1 and 2, and the
+// data-entry step they share.
 #pragma once
+
+#include "screen/types.h"
 
 namespace rx {
 
 // The in-memory ListHeader becomes a new, empty header.
 void InitListHeader();
+void CreateList(Status& status);
+void AddRecords(Status& status);
+void EnterNewRecords(Status& status);
+
+// Today's date as the header stores it, "MM-DD-YY", at offset.
+void PutHeaderDate(int offset);
 
 } // namespace rx

@@ -1,8 +1,454 @@
-// The list-name dialogue.
+// The list-name dialogue: its fields, the moves between them, the final
+// question, and the checks that a list name is usable and that its list exists
+// or is new.
 #include "printing/list_name_dialogue.h"
+
+#include <algorithm>
+#include <string_view>
+
+#include "config/help.h"
+#include "config/printer_field.h"
+#include "entry/directory.h"
+#include "platform/console.h"
+#include "platform/file_routines.h"
+#include "platform/keys.h"
+#include "retrieval/search.h"
+#include "screen/catalogue_text.h"
+#include "screen/critical_dialogue.h"
+#include "screen/line_edit.h"
+#include "screen/screen_image.h"
+#include "startup/get_key.h"
+#include "startup/initialise.h"
+#include "startup/main_program.h"
+#include "storage/list_file.h"
+#include "storage/open_list.h"
 
 namespace rx {
 
-uint8_t NumberFieldMax = 0;
+uint16_t NumberFieldValue = 0;
+uint16_t NumberFieldMax = 0;
+ListName SecondListName{' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
+Fcb SecondListFcb;
+
+namespace {
+
+constexpr uint8_t kConfirmBlock = 8;
+constexpr uint8_t kViewTitleBlock = 10;
+constexpr uint8_t kCheckingBlock = 41;
+constexpr uint8_t kNoSuchListBlock = 42;
+constexpr uint8_t kListExistsBlock = 43;
+constexpr uint8_t kPickTitleBlock = 60;
+constexpr uint8_t kBadNameBlock = 65;
+constexpr uint8_t kDriveIndicatorBlock = 67;
+
+constexpr Rect kViewBox{7, 59, 15, 66};
+constexpr Rect kPickBox{5, 66, 17, 73};
+constexpr std::string_view kListExtension = "DOC";
+constexpr int kNameLength = 8;
+constexpr int kPrinterBoxWidth = 36;
+constexpr int kIndicatorRow = 21, kIndicatorColumn = 50;
+constexpr int kConfirmRow = 22, kConfirmColumn = 53;
+constexpr uint8_t kHighlight = 2;
+constexpr uint8_t kNumberOfFieldsTopic = 11;
+constexpr uint8_t kLabelsAcrossTopic = 12;
+constexpr uint8_t kBlank = ' ';
+
+ByteSet CharactersOf(std::string_view s) {
+    ByteSet set;
+    for (char c : s) set.set(static_cast<uint8_t>(c));
+    return set;
+}
+
+// What can be typed into a name field. Several of these (the blank, the full
+// stop, the slash, ...) are refused by the check that follows.
+const ByteSet kTypeable = CharactersOf(" \"!$%'(),-./0123456789:;=?") | ByteRange('A', 'Z') |
+                          ByteRange('a', 'z');
+
+// What a list name may hold. The question mark is left out: the file layer
+// takes it only as the wildcard of a directory search, so no list file can
+// carry it, and a new list of such a name could never be created.
+const ByteSet kFileNameCharacters =
+    CharactersOf("!$%&()-@_{}") | ByteRange('0', '9') | ByteRange('A', 'Z') | ByteRange('a', 'z');
+
+const ByteSet kDigits = ByteRange('0', '9');
+
+ByteSet ScanCodes(std::initializer_list<uint16_t> codes) {
+    ByteSet set;
+    for (uint16_t c : codes) set.set(c);
+    return set;
+}
+
+const ByteSet kNameTerminators = ScanCodes({Scan::F2});
+const ByteSet kConfirmTerminators = ScanCodes({Scan::F10});
+const ByteSet kNoTerminators;
+
+EditText NameText(std::span<const uint8_t, 8> name) {
+    EditText text;
+    int n = kNameLength;
+    while (n >= 1 && name[static_cast<std::size_t>(n - 1)] == kBlank) --n;
+    text.assign(std::string_view(reinterpret_cast<const char*>(name.data()),
+                                 static_cast<std::size_t>(n)));
+    return text;
+}
+
+void StoreName(std::span<uint8_t, 8> name, const EditText& text) {
+    std::fill(name.begin(), name.end(), kBlank);
+    std::copy_n(text.ch.begin(), std::min<int>(text.len, kNameLength), name.begin());
+}
+
+// The name the directory left at the field: its characters up to the first blank.
+EditText NameOnScreen(FieldPosition at) {
+    EditText text;
+    for (int i = 0; i < kNameLength; ++i) {
+        const uint8_t c = ImageCell(at.row, at.column + i)[0];
+        if (c == kBlank) break;
+        text.push(c);
+    }
+    return text;
+}
+
+bool UsableName(const EditText& text) {
+    return std::all_of(text.ch.begin(), text.ch.begin() + text.len,
+                       [](uint8_t c) { return kFileNameCharacters.test(c); });
+}
+
+std::string_view NameView(std::span<const uint8_t, 8> name) {
+    return {reinterpret_cast<const char*>(name.data()), name.size()};
+}
+
+void PutCharacter(FieldPosition at, char c) {
+    ImageCell(at.row, at.column)[0] = static_cast<uint8_t>(c);
+}
+
+void Message(uint8_t block) {
+    uint16_t key = 0, ext = 0;
+    ShowMessageWait(block, key, ext, AllBytes());
+}
+
+// The letter a key puts into the drive field.
+char DriveCharacter(uint16_t ch, uint16_t ext) {
+    if (ext != 0 || ch > 0xFF) return '\0';
+    if (ch >= 'a' && ch <= 'z') ch = static_cast<uint16_t>(ch - 0x20);
+    return static_cast<char>(ch);
+}
+
+bool DriveFound(char drive) {
+    return DriveLetters.test(static_cast<uint8_t>(drive));
+}
+
+// The field reached by the second item of the final question.
+FormField SecondItem(const ListOpenOptions& o) {
+    if (o.hasSecondList) return FormField::SecondName;
+    if (o.resetNames) return FormField::Number;
+    if (o.hasPrinter) return FormField::Printer;
+    return FormField::None;
+}
+
+Rect PrinterBox(const ListOpenOptions& o) {
+    const FieldPosition& p = o.at(FormField::Printer);
+    return {static_cast<int8_t>(p.row), static_cast<int8_t>(p.column), static_cast<int8_t>(p.row),
+            static_cast<int8_t>(p.column + kPrinterBoxWidth - 1)};
+}
+
+// The final question: the field to go back to, or None when the form is
+// accepted (status Done) or given up (status Cancelled).
+FormField Confirm(const ListOpenOptions& o, Status& status) {
+    ShowCatalogueText(kConfirmBlock);
+    FormField next = FormField::None;
+    for (;;) {
+        EditText answer;
+        EditResult result = EditResult::Enter;
+        uint8_t last = 0;
+        EditLine(kDigits, kConfirmRow, kConfirmColumn, 1, result, 1, answer, kConfirmTerminators,
+                 last);
+        if (result == EditResult::Esc) {
+            status = Status::Cancelled;
+            break;
+        }
+        status = Status::Done;
+        if (result == EditResult::Terminator) break;
+        if (result == EditResult::Up) {
+            next = o.hasPrinter ? FormField::Printer : SecondItem(o);
+        } else if (answer.len == 0) {
+            break;
+        } else if (answer.ch[0] == '1') {
+            next = FormField::FirstName;
+        } else if (answer.ch[0] == '2') {
+            next = SecondItem(o);
+        } else if (answer.ch[0] == '3' && o.resetNames && o.hasPrinter) {
+            next = FormField::Printer;
+        }
+        if (next != FormField::None) break;
+    }
+    ClearBlockArea(kConfirmBlock);
+    return next;
+}
+
+} // namespace
+
+void PrepareListFcb(Fcb& fcb) {
+    fcb.setRecordSize(kFileRecordSize);
+    fcb.setRandomRecord(2);
+}
+
+void ShowDriveIndicator() {
+    ShowCatalogueText(kDriveIndicatorBlock);
+    ImageCell(kIndicatorRow, kIndicatorColumn)[0] = static_cast<uint8_t>(DataDrive);
+    RefreshRow(kIndicatorRow);
+}
+
+void EditDriveField(FieldPosition at, Status& status) {
+    uint8_t* cell = ImageCell(at.row, at.column);
+    const uint8_t attribute = cell[1];
+    const char before = DataDrive;
+    uint16_t ch = 0, ext = 0;
+    for (;;) {
+        SetCursor(at.row, at.column);
+        cell[1] = kHighlight;
+        RefreshRow(at.row);
+        GetKey(ch, ext);
+        if (ext == 0 && ch == Char::Esc) {
+            DataDrive = before;
+            cell[0] = static_cast<uint8_t>(before);
+            cell[1] = attribute;
+            status = Status::Cancelled;
+            return;
+        }
+        if (ext == Scan::F1) {
+            ShowHelp();
+            continue;
+        }
+        const bool leave = (ext == 0 && ch == Char::Enter) || ext == Scan::F2 ||
+                           ext == Scan::F10 || ext == Scan::Up || ext == Scan::Down;
+        if (!leave) {
+            DataDrive = DriveCharacter(ch, ext);
+            cell[0] = static_cast<uint8_t>(DataDrive);
+            ShowDriveIndicator();
+            continue;
+        }
+        if (!DriveFound(DataDrive)) {
+            Bell();
+            continue;
+        }
+        cell[1] = attribute;
+        status = ext == Scan::Up ? Status::Up : Status::Done;
+        if (ext != Scan::F2) return;
+        Status shown = Status::Done;
+        ChooseFromDirectory(kViewTitleBlock, kViewBox, kListExtension, DataDrive, false, 0, 0,
+                            shown);
+        RefreshScreen();
+    }
+}
+
+void EditListNameField(char drive, std::span<uint8_t, 8> name, Fcb& fcb, FieldPosition at,
+                       bool mustBeNew, bool& opened, Status& status) {
+    EditText text = NameText(name);
+    for (;;) {
+        EditResult result = EditResult::Enter;
+        uint8_t last = 0;
+        EditLine(kTypeable, at.row, at.column, kNameLength, result, kNameLength, text,
+                 kNameTerminators, last);
+        if (result == EditResult::Esc) {
+            status = Status::Cancelled;
+            return;
+        }
+        UpcaseText(text);
+
+        if (result == EditResult::Terminator) { // F2
+            ClearBlockArea(kDriveIndicatorBlock);
+            Status shown = Status::Done;
+            if (mustBeNew) {
+                ChooseFromDirectory(kViewTitleBlock, kViewBox, kListExtension, drive, false, 0, 0,
+                                    shown);
+                ShowDriveIndicator();
+                continue;
+            }
+            ChooseFromDirectory(kPickTitleBlock, kPickBox, kListExtension, drive, true, at.row,
+                                at.column, shown);
+            if (shown != Status::Cancelled) text = NameOnScreen(at);
+            ShowDriveIndicator();
+            if (shown == Status::Cancelled) continue;
+        }
+        if (result == EditResult::Up) {
+            StoreName(name, text);
+            status = Status::Up;
+            return;
+        }
+        if (text.len == 0) continue;
+
+        StoreName(name, text);
+        // Only the typed characters are checked, not the padding. This check
+        // is what keeps a name from reaching the file system with a path
+        // separator, a dot or a control character in it.
+        if (!UsableName(text)) {
+            Bell();
+            ClearBlockArea(kDriveIndicatorBlock);
+            Message(kBadNameBlock);
+            ShowDriveIndicator();
+            continue;
+        }
+
+        ShowCatalogueText(kCheckingBlock);
+        RefreshScreen();
+        // A file this dialogue opened for the field before is let go first:
+        // the check replaces the control block.
+        if (opened) FcbAbandon(fcb);
+        bool ok = false;
+        OpenNamedFile(fcb, mustBeNew, ok, kListExtension, drive, NameView(name));
+        opened = ok && !mustBeNew;
+        // A list that must be new but exists was opened by the check: let it go.
+        if (!opened) FcbAbandon(fcb);
+        ClearBlockArea(kCheckingBlock);
+        RefreshScreen();
+
+        if (CriticalErrorFlag) { // the critical-error dialogue was given up
+            ShowDriveIndicator();
+            continue;
+        }
+        if (DiskFullFlag) {
+            // An open never reports a full disk, so this is not reached; block
+            // 65 is worded generally enough to serve here too.
+            Message(kBadNameBlock);
+            continue;
+        }
+        if (ok) {
+            PrepareListFcb(fcb);
+            status = Status::Done;
+            return;
+        }
+        Bell();
+        Message(mustBeNew ? kListExistsBlock : kNoSuchListBlock);
+        ShowDriveIndicator();
+    }
+}
+
+void EditNumberField(FieldPosition at, bool create, Status& status) {
+    const uint8_t savedContext = HelpContext;
+    HelpContext = create ? kNumberOfFieldsTopic : kLabelsAcrossTopic;
+    for (;;) {
+        EditText text;
+        if (NumberFieldValue >= 1 && NumberFieldValue <= 9) {
+            text.push(static_cast<uint8_t>('0' + NumberFieldValue));
+            text.push(kBlank);
+        } else if (NumberFieldValue == 10) {
+            text.assign("10");
+        }
+        EditResult result = EditResult::Enter;
+        uint8_t last = 0;
+        EditLine(kDigits, at.row, at.column, 2, result, 2, text, kNoTerminators, last);
+        if (result == EditResult::Esc) {
+            status = Status::Cancelled;
+            break;
+        }
+        // The digits after any leading blanks (a digit typed into the second
+        // cell only); nothing else converts, and a failed conversion gives 0.
+        std::string_view digits = text.view();
+        while (!digits.empty() && digits.front() == ' ') digits.remove_prefix(1);
+        const bool converted =
+            !digits.empty() && std::all_of(digits.begin(), digits.end(),
+                                           [](char c) { return c >= '0' && c <= '9'; });
+        NumberFieldValue = 0;
+        if (converted)
+            for (char c : digits) NumberFieldValue = static_cast<uint16_t>(NumberFieldValue * 10 + (c - '0'));
+        if (result == EditResult::Up) {
+            status = Status::Up;
+            break;
+        }
+        if (converted && NumberFieldValue >= 1 && NumberFieldValue <= NumberFieldMax) {
+            status = Status::Done;
+            break;
+        }
+        Bell();
+    }
+    HelpContext = savedContext;
+}
+
+void ListNameDialogue(const ListOpenOptions& o, Status& status) {
+    CritErrorStyle = 1;
+    NumberFieldValue = 0;
+    SecondListName.fill(kBlank);
+    char drive1 = DataDrive;
+    char drive2 = DataDrive;
+    bool firstOpened = false;
+    bool secondOpened = false;
+    const std::span<uint8_t, 8> firstName(ListHeader.b.data() + HeaderOffset::ListName, 8);
+    const Rect printerBox = PrinterBox(o);
+
+    PutCharacter(o.at(FormField::FirstDrive), DataDrive);
+    if (o.showSecondDrive) PutCharacter(o.at(FormField::SecondDrive), DataDrive);
+    if (o.hasPrinter) ShowPrinterChoice(printerBox);
+
+    status = Status::Done;
+    FormField field = FormField::FirstName;
+    for (;;) {
+        while (field != FormField::None) {
+            FormField next = FormField::None;
+            switch (field) {
+            case FormField::FirstDrive:
+                ShowDriveIndicator();
+                EditDriveField(o.at(field), status);
+                ClearBlockArea(kDriveIndicatorBlock);
+                drive1 = DataDrive;
+                next = status == Status::Up ? FormField::FirstDrive : FormField::FirstName;
+                break;
+            case FormField::FirstName:
+                DataDrive = drive1;
+                ShowDriveIndicator();
+                EditListNameField(drive1, firstName, ListFcb, o.at(field), o.create, firstOpened,
+                                  status);
+                ClearBlockArea(kDriveIndicatorBlock);
+                if (status == Status::Up) next = FormField::FirstDrive;
+                else if (o.resetNames) next = FormField::Number;
+                else if (o.hasSecondList) next = FormField::SecondName;
+                else if (o.hasPrinter) next = FormField::Printer;
+                break;
+            case FormField::Number:
+                ClearBlockArea(kDriveIndicatorBlock);
+                EditNumberField(o.at(field), o.create, status);
+                if (status == Status::Up) next = FormField::FirstName;
+                else if (o.hasPrinter) next = FormField::Printer;
+                break;
+            case FormField::SecondDrive:
+                ShowDriveIndicator();
+                EditDriveField(o.at(field), status);
+                ClearBlockArea(kDriveIndicatorBlock);
+                drive2 = DataDrive;
+                next = status == Status::Up ? FormField::FirstName : FormField::SecondName;
+                break;
+            case FormField::SecondName:
+                DataDrive = drive2;
+                ShowDriveIndicator();
+                EditListNameField(drive2, SecondListName, SecondListFcb, o.at(field),
+                                  o.secondMustBeNew, secondOpened, status);
+                ClearBlockArea(kDriveIndicatorBlock);
+                if (status == Status::Up) next = FormField::SecondDrive;
+                break;
+            case FormField::Printer: {
+                ClearBlockArea(kDriveIndicatorBlock);
+                uint16_t lastKey = 0;
+                EditPrinterField(status, lastKey, printerBox);
+                if (status == Status::Up) {
+                    next = o.resetNames ? FormField::Number : FormField::FirstName;
+                } else if (status == Status::CarryOn) {
+                    next = FormField::Printer; // Esc in the printer list
+                }
+                break;
+            }
+            case FormField::None:
+                break;
+            }
+            if (status == Status::Cancelled) break;
+            field = next;
+        }
+        if (status != Status::Cancelled) field = Confirm(o, status);
+        if (status == Status::Cancelled) {
+            // Nothing stays open after a cancelled dialogue; the checks wrote nothing.
+            if (firstOpened) FcbAbandon(ListFcb);
+            if (secondOpened) FcbAbandon(SecondListFcb);
+            return;
+        }
+        if (field == FormField::None) return;
+    }
+}
 
 } // namespace rx

@@ -1,8 +1,51 @@
 // Search for a record by a text in one field.
 #include "retrieval/search.h"
 
+#include "storage/field_list.h"
+#include "storage/list_file.h"
+#include "storage/record_cache.h"
+
 namespace rx {
 
 bool SearchActive = false;
+PString<40> SearchText;
+uint16_t SearchField = 1;
+
+namespace {
+
+// Whether text occurs in value (both in capitals). An empty value contains
+// nothing; an empty text is in every value that is not empty.
+bool Contains(std::string_view value, std::string_view text) {
+    for (std::size_t i = 0; i < value.size(); ++i)
+        if (value.substr(i, text.size()) == text && i + text.size() <= value.size()) return true;
+    return false;
+}
+
+} // namespace
+
+void FindNext(uint16_t /*capacity: KeyRec holds 40*/, const PString<40>& text, uint16_t field,
+              bool& found) {
+    ResetFieldList(KeyRec, NameMap.count, kValueCapacity);
+    const uint16_t start = CurrentRecord;
+    found = false;
+    for (int r = start; r <= ListHeader.RecordCount(); ++r) {
+        CurrentRecord = static_cast<uint16_t>(r);
+        ReadRecord(KeyRec);
+        if (field < 1 || field > KeyRec.count) continue;
+        EditText& value = KeyRec.entry(field).value;
+        UpcaseText(value);
+        if (Contains(value.view(), text.view())) {
+            found = true;
+            break;
+        }
+    }
+    ClearFieldList(KeyRec);
+    if (!found) CurrentRecord = static_cast<uint16_t>(start > 0 ? start - 1 : 0);
+}
+
+void UpcaseText(std::span<uint8_t> s) {
+    for (uint8_t& c : s)
+        if (c >= 'a' && c <= 'z') c = static_cast<uint8_t>(c - 0x20);
+}
 
 } // namespace rx

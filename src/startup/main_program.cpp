@@ -170,9 +170,14 @@ void MainProgram() {
         NumberFieldMax = 0;
         char choice = ReadMenuChoice();
         if (MenuResult == EditResult::Esc) continue;
+        Status status = Status::CarryOn;
         switch (choice) {
-        case '1': // create a list: comes with list creation
-        case '2': // add records: comes with list creation
+        case '1':
+            CreateList(status);
+            break;
+        case '2':
+            AddRecords(status);
+            break;
         case '4': // list maintenance: comes with retrieval
         case '6': // configuration editor: comes with configuration
             break;

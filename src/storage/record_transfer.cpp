@@ -174,6 +174,11 @@ void CloseList() {
     const uint32_t incompleteBefore = StorageTransfers.incomplete;
     FlushAllRecords();
     WriteListHeader();
+    // The file ends with the list's last record: records left beyond it (by
+    // deletions or an earlier, longer list) are cut off, so nothing stale stays.
+    ListFcb.setRecordSize(kFileRecordSize);
+    ListFcb.setRandomRecord(static_cast<uint32_t>(ListHeader.RecordCount()) + 2);
+    BlockWrite(ListFcb, nullptr, 0);
     FileStatus status = FileStatus::Failed;
     FcbClose(ListFcb, status);
     // An abandoned transfer marks the control block failed, and its close then

@@ -1,0 +1,19 @@
+// The record form: new records keyed in at the end of the open list, or the
+// records of the list browsed, changed and deleted one at a time.
+#pragma once
+
+#include "screen/types.h"
+#include "storage/field_list.h"
+
+namespace rx {
+
+// Bytes the fields of one record may use in its 512-byte block.
+inline constexpr int kMaxRecordFieldBytes = 422;
+// The bytes record's fields take in a record block with the names of NameMap.
+int RecordFieldBytes(const FieldList& record);
+
+// Runs the form on the open list (cache started, CurrentRecord set). On return
+// status is Cancelled when the user abandoned the run.
+void EditRecords(Status& status, bool appendMode, bool alwaysSave);
+
+} // namespace rx

@@ -1,0 +1,17 @@
+// The file utilities and the working screen.
+#include "retrieval/file_utilities.h"
+
+#include "platform/console.h"
+#include "screen/catalogue_text.h"
+#include "screen/screen_image.h"
+
+namespace rx {
+
+void ShowWorkingScreen() {
+    ClearScreen();
+    ShowCatalogueText(62);
+    SetCursor(25, 1);
+    RefreshScreen();
+}
+
+} // namespace rx

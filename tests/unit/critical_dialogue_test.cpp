@@ -1,0 +1,137 @@
+// The critical-error dialogue over the screen: its three layouts, retry and
+// give-up, the status 7Fh, abandoning a transfer, and the silent drive probe.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "platform/critical_error.h"
+#include "platform/fcb.h"
+#include "platform/file_routines.h"
+#include "platform/headless.h"
+#include "platform/keys.h"
+#include "screen/catalogue_text.h"
+#include "screen/critical_dialogue.h"
+#include "screen/screen_image.h"
+#include "startup/catalogue.h"
+#include "startup/initialise.h"
+#include "support/test_home.h"
+
+namespace rx {
+namespace {
+
+class CriticalDialogueTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(test::StartUp());
+        UseCriticalErrorDialogue();
+        ClearScreen();
+        for (int r = 0; r < 25; ++r) FillCells(ImageCell(r, 0), static_cast<uint8_t>('a' + r), 7, 80);
+        RefreshScreen();
+        before = HeadlessScreenText();
+        HeadlessRecordScreens(true);
+        HeadlessSetExhaustedLimit(0);
+    }
+    void TearDown() override {
+        CritErrorStyle = 1;
+        InstallCriticalErrorHandler();
+    }
+    // Opens LIST.DOC on drive B with the nth call failing.
+    FileStatus OpenWithFault(FaultKind kind, bool persistent) {
+        home.write('B', "LIST.DOC", {1, 2, 3});
+        HeadlessFailFileCall(1, kind, persistent);
+        MakeFcb(fcb, 'B', "LIST", "DOC");
+        FileStatus status;
+        FcbOpen(fcb, status);
+        HeadlessClearFaults();
+        return status;
+    }
+    Rect Block52() { return BlockClearRect(CatalogueBlock(52)); }
+    test::TestHome home;
+    std::string before;
+    Fcb fcb;
+};
+
+TEST_F(CriticalDialogueTest, GiveUpReportsCriticalErrorAndRestoresTheScreen) {
+    HeadlessPushKey(Char::Esc);
+    EXPECT_EQ(OpenWithFault(FaultKind::NotReady, true), FileStatus::CriticalError);
+    EXPECT_EQ(HeadlessScreensAtReads().size(), 1u) << "the dialogue was shown once";
+    EXPECT_EQ(HeadlessScreenText(), before);
+    EXPECT_EQ(CriticalPendingCode, kNoCriticalError);
+}
+
+TEST_F(CriticalDialogueTest, RetryAfterTheCauseIsCuredOpensTheFile) {
+    HeadlessPushText("x");
+    EXPECT_EQ(OpenWithFault(FaultKind::NotReady, false), FileStatus::Ok);
+    EXPECT_EQ(HeadlessScreensAtReads().size(), 1u);
+    EXPECT_EQ(HeadlessScreenText(), before);
+    FileStatus status;
+    FcbClose(fcb, status);
+}
+
+TEST_F(CriticalDialogueTest, ThreeLayouts) {
+    const Rect stored = Block52();
+    for (uint8_t style : {0, 1, 2}) {
+        SCOPED_TRACE(static_cast<int>(style));
+        CritErrorStyle = style;
+        HeadlessReset();
+        HeadlessRecordScreens(true);
+        HeadlessPushKey(Char::Esc);
+        OpenWithFault(FaultKind::NotReady, true);
+        ASSERT_EQ(HeadlessScreensAtReads().size(), 1u);
+        const std::string& seen = HeadlessScreensAtReads()[0];
+        test::BlockRows b52 = test::RenderBlock(52);
+        // The first row of block 52's text, at its stored place or 6 columns right.
+        auto shownAt = [&](int shift) {
+            std::size_t at = static_cast<std::size_t>(b52.firstRow) * 81 +
+                             static_cast<std::size_t>(b52.firstColumn + shift);
+            return seen.compare(at, b52.rows[0].size(), b52.rows[0]) == 0;
+        };
+        // Blocks 52 and 53 are laid out alike; 53 serves the pick-mode directory.
+        EXPECT_EQ(shownAt(0), style != 1);
+        EXPECT_EQ(shownAt(6), style == 1);
+        EXPECT_EQ(test::ScreenShowsBlock(seen, 53), style != 1);
+        const Rect now = Block52();
+        EXPECT_EQ(now.c1, stored.c1) << "block 52 is back at its stored place";
+        EXPECT_EQ(now.c2, stored.c2);
+    }
+}
+
+TEST_F(CriticalDialogueTest, AnIncurableTransferCanBeAbandonedLeavingTheFileAsItWas) {
+    home.write('B', "LIST.DOC", std::vector<uint8_t>(1024, 'o'));
+    MakeFcb(fcb, 'B', "LIST", "DOC");
+    FileStatus status;
+    FcbOpen(fcb, status);
+    ASSERT_EQ(status, FileStatus::Ok);
+    fcb.setRecordSize(512);
+    fcb.setRandomRecord(0);
+    HeadlessFailFileCall(1, FaultKind::DiskFull, true);
+    HeadlessPushKey(Char::Esc); // give up: a transfer asks again
+    HeadlessPushText("r");      // no: try again
+    HeadlessPushKey(Char::Esc); // give up
+    HeadlessPushKey(Char::Esc); // yes, stop
+    std::vector<uint8_t> data(512, 'n');
+    BlockWrite(fcb, data.data(), 1);
+    HeadlessClearFaults();
+    FcbClose(fcb, status);
+    EXPECT_EQ(status, FileStatus::CriticalError);
+    EXPECT_EQ(home.read('B', "LIST.DOC"), std::vector<uint8_t>(1024, 'o'));
+    ASSERT_EQ(HeadlessScreensAtReads().size(), 4u);
+    EXPECT_TRUE(test::ScreenShowsBlock(HeadlessScreensAtReads()[1], 105));
+    EXPECT_TRUE(test::ScreenShowsBlock(HeadlessScreensAtReads()[3], 105));
+    EXPECT_EQ(HeadlessScreenText(), before);
+    EXPECT_EQ(CriticalGuardedFlag, 0);
+}
+
+TEST_F(CriticalDialogueTest, TheDriveProbeNeverShowsTheDialogue) {
+    std::filesystem::remove_all(home.drive('B'));
+    DetectScreen();
+    // Start-up again with every drive but A missing: no key is read.
+    EXPECT_TRUE(InitialiseSystem());
+    EXPECT_TRUE(HeadlessScreensAtReads().empty());
+    EXPECT_TRUE(DriveLetters.test('A'));
+    EXPECT_TRUE(DriveLetters.test('B')) << "a diskette drive counts without a test";
+    EXPECT_FALSE(DriveLetters.test('C'));
+}
+
+} // namespace
+} // namespace rx
