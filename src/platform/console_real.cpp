@@ -235,16 +235,22 @@ void BuildMonochromeStyles() {
 
 // Colour pairs: one per (foreground, background) with 8 backgrounds and 16 or 8
 // foregrounds. With pairs to spare, pair = index + 1; with exactly enough, white
-// on black (index 7) takes pair 0, which assume_default_colors made white on
+// on black (index 7) takes pair 0, which assume_default_colors makes white on
 // black, and black on black takes pair 7.
 bool BuildColourStyles() {
     if (!has_colors() || start_color() == ERR) return false;
-    assume_default_colors(COLOR_WHITE, COLOR_BLACK);
     int foregrounds = COLORS >= 16 ? 16 : 8;
     if (foregrounds == 16 && COLOR_PAIRS < 16 * 8) foregrounds = 8;
     const int count = foregrounds * 8;
     if (COLORS < 8 || COLOR_PAIRS < count) return false;
     const bool spare = COLOR_PAIRS > count;
+    // curses returns the terminal to pair 0 after every update. With pairs to
+    // spare no cell uses pair 0, so it can be the terminal's own colours, whose
+    // reset is the shortest; otherwise it must be white on black.
+    if (spare)
+        use_default_colors();
+    else
+        assume_default_colors(COLOR_WHITE, COLOR_BLACK);
     auto pairFor = [&](int index) -> short {
         if (spare) return static_cast<short>(index + 1);
         if (index == 7) return 0;

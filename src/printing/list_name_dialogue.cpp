@@ -61,8 +61,8 @@ ByteSet CharactersOf(std::string_view s) {
 
 // What can be typed into a name field. Several of these (the blank, the full
 // stop, the slash, ...) are refused by the check that follows.
-const ByteSet kTypeable = CharactersOf(" \"!$%'(),-./0123456789:;=?") | ByteRange('A', 'Z') |
-                          ByteRange('a', 'z');
+const ByteSet kTypeable =
+    CharactersOf(" \"!$%'(),-./0123456789:;=?") | ByteRange('A', 'Z') | ByteRange('a', 'z');
 
 // What a list name may hold. The question mark is left out: the file layer
 // takes it only as the wildcard of a directory search, so no list file can
@@ -86,8 +86,8 @@ EditText NameText(std::span<const uint8_t, 8> name) {
     EditText text;
     int n = kNameLength;
     while (n >= 1 && name[static_cast<std::size_t>(n - 1)] == kBlank) --n;
-    text.assign(std::string_view(reinterpret_cast<const char*>(name.data()),
-                                 static_cast<std::size_t>(n)));
+    text.assign(
+        std::string_view(reinterpret_cast<const char*>(name.data()), static_cast<std::size_t>(n)));
     return text;
 }
 
@@ -218,8 +218,8 @@ void EditDriveField(FieldPosition at, Status& status) {
             ShowHelp();
             continue;
         }
-        const bool leave = (ext == 0 && ch == Char::Enter) || ext == Scan::F2 ||
-                           ext == Scan::F10 || ext == Scan::Up || ext == Scan::Down;
+        const bool leave = (ext == 0 && ch == Char::Enter) || ext == Scan::F2 || ext == Scan::F10 ||
+                           ext == Scan::Up || ext == Scan::Down;
         if (!leave) {
             DataDrive = DriveCharacter(ch, ext);
             cell[0] = static_cast<uint8_t>(DataDrive);
@@ -241,7 +241,7 @@ void EditDriveField(FieldPosition at, Status& status) {
 }
 
 void EditListNameField(char drive, std::span<uint8_t, 8> name, Fcb& fcb, FieldPosition at,
-                       bool mustBeNew, bool& opened, Status& status) {
+                       bool mustBeNew, Status& status) {
     EditText text = NameText(name);
     for (;;) {
         EditResult result = EditResult::Enter;
@@ -290,14 +290,14 @@ void EditListNameField(char drive, std::span<uint8_t, 8> name, Fcb& fcb, FieldPo
 
         ShowCatalogueText(kCheckingBlock);
         RefreshScreen();
-        // A file this dialogue opened for the field before is let go first:
-        // the check replaces the control block.
-        if (opened) FcbAbandon(fcb);
+        // A file an earlier check of this field left open is let go first: the
+        // check replaces the control block.
+        FcbAbandon(fcb);
         bool ok = false;
         OpenNamedFile(fcb, mustBeNew, ok, kListExtension, drive, NameView(name));
-        opened = ok && !mustBeNew;
-        // A list that must be new but exists was opened by the check: let it go.
-        if (!opened) FcbAbandon(fcb);
+        // Only a list that must exist stays open; one that must be new but
+        // exists was opened by the check and is let go.
+        if (!ok || mustBeNew) FcbAbandon(fcb);
         ClearBlockArea(kCheckingBlock);
         RefreshScreen();
 
@@ -345,11 +345,12 @@ void EditNumberField(FieldPosition at, bool create, Status& status) {
         std::string_view digits = text.view();
         while (!digits.empty() && digits.front() == ' ') digits.remove_prefix(1);
         const bool converted =
-            !digits.empty() && std::all_of(digits.begin(), digits.end(),
-                                           [](char c) { return c >= '0' && c <= '9'; });
+            !digits.empty() &&
+            std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; });
         NumberFieldValue = 0;
         if (converted)
-            for (char c : digits) NumberFieldValue = static_cast<uint16_t>(NumberFieldValue * 10 + (c - '0'));
+            for (char c : digits)
+                NumberFieldValue = static_cast<uint16_t>(NumberFieldValue * 10 + (c - '0'));
         if (result == EditResult::Up) {
             status = Status::Up;
             break;
@@ -365,12 +366,15 @@ void EditNumberField(FieldPosition at, bool create, Status& status) {
 
 void ListNameDialogue(const ListOpenOptions& o, Status& status) {
     CritErrorStyle = 1;
+    // A dialogue begins a new function: whatever the control blocks still hold
+    // from the last one is let go, and what it wrote without closing is
+    // dropped, as for any operation that was not completed.
+    FcbAbandon(ListFcb);
+    FcbAbandon(SecondListFcb);
     NumberFieldValue = 0;
     SecondListName.fill(kBlank);
     char drive1 = DataDrive;
     char drive2 = DataDrive;
-    bool firstOpened = false;
-    bool secondOpened = false;
     const std::span<uint8_t, 8> firstName(ListHeader.b.data() + HeaderOffset::ListName, 8);
     const Rect printerBox = PrinterBox(o);
 
@@ -394,19 +398,24 @@ void ListNameDialogue(const ListOpenOptions& o, Status& status) {
             case FormField::FirstName:
                 DataDrive = drive1;
                 ShowDriveIndicator();
-                EditListNameField(drive1, firstName, ListFcb, o.at(field), o.create, firstOpened,
-                                  status);
+                EditListNameField(drive1, firstName, ListFcb, o.at(field), o.create, status);
                 ClearBlockArea(kDriveIndicatorBlock);
-                if (status == Status::Up) next = FormField::FirstDrive;
-                else if (o.resetNames) next = FormField::Number;
-                else if (o.hasSecondList) next = FormField::SecondName;
-                else if (o.hasPrinter) next = FormField::Printer;
+                if (status == Status::Up)
+                    next = FormField::FirstDrive;
+                else if (o.resetNames)
+                    next = FormField::Number;
+                else if (o.hasSecondList)
+                    next = FormField::SecondName;
+                else if (o.hasPrinter)
+                    next = FormField::Printer;
                 break;
             case FormField::Number:
                 ClearBlockArea(kDriveIndicatorBlock);
                 EditNumberField(o.at(field), o.create, status);
-                if (status == Status::Up) next = FormField::FirstName;
-                else if (o.hasPrinter) next = FormField::Printer;
+                if (status == Status::Up)
+                    next = FormField::FirstName;
+                else if (o.hasPrinter)
+                    next = FormField::Printer;
                 break;
             case FormField::SecondDrive:
                 ShowDriveIndicator();
@@ -419,7 +428,7 @@ void ListNameDialogue(const ListOpenOptions& o, Status& status) {
                 DataDrive = drive2;
                 ShowDriveIndicator();
                 EditListNameField(drive2, SecondListName, SecondListFcb, o.at(field),
-                                  o.secondMustBeNew, secondOpened, status);
+                                  o.secondMustBeNew, status);
                 ClearBlockArea(kDriveIndicatorBlock);
                 if (status == Status::Up) next = FormField::SecondDrive;
                 break;
@@ -443,8 +452,8 @@ void ListNameDialogue(const ListOpenOptions& o, Status& status) {
         if (status != Status::Cancelled) field = Confirm(o, status);
         if (status == Status::Cancelled) {
             // Nothing stays open after a cancelled dialogue; the checks wrote nothing.
-            if (firstOpened) FcbAbandon(ListFcb);
-            if (secondOpened) FcbAbandon(SecondListFcb);
+            FcbAbandon(ListFcb);
+            FcbAbandon(SecondListFcb);
             return;
         }
         if (field == FormField::None) return;

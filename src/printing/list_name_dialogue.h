@@ -117,10 +117,11 @@ extern ListName SecondListName;
 // Control block of the second list's file.
 extern Fcb SecondListFcb;
 
-// The whole form. status: Cancelled when the user gave up (Esc in a field or at
-// the final question), and then no list is left open by the dialogue;
-// otherwise Done, every list that must exist has been found and left open
-// (PrepareListFcb), and every name that must be new was found free.
+// The whole form. What ListFcb and SecondListFcb held before is let go first.
+// status: Cancelled when the user gave up (Esc in a field or at the final
+// question), and then neither holds an open file; otherwise Done, every list
+// that must exist has been found and left open (PrepareListFcb), and every name
+// that must be new was found free.
 void ListNameDialogue(const ListOpenOptions& options, Status& status);
 
 // Block 67 with DataDrive at (21,50); refreshes row 21.
@@ -136,11 +137,10 @@ void EditDriveField(FieldPosition at, Status& status);
 // characters a file name may hold and looked for on the drive (extension DOC);
 // it must be absent when mustBeNew, otherwise present, and is then left open in
 // fcb. F2 shows the drive's lists, to pick a name (must exist) or to look at
-// them (must be new). opened tells whether fcb holds a file this dialogue
-// opened; it is kept up to date. status: Done, Up (the name stored as typed,
-// unchecked) or Cancelled.
+// them (must be new). status: Done, Up (the name stored as typed, unchecked) or
+// Cancelled.
 void EditListNameField(char drive, std::span<uint8_t, 8> name, Fcb& fcb, FieldPosition at,
-                       bool mustBeNew, bool& opened, Status& status);
+                       bool mustBeNew, Status& status);
 
 // The number field: 1 to NumberFieldMax, typed in two digit cells. The help
 // topic is that of the number of fields (create) or of the labels across

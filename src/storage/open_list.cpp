@@ -49,7 +49,7 @@ void OpenList(const ListOpenOptions& options, Status& status, uint8_t textA, uin
             ClearFieldList(NameMap);
             // The dialogue left the files open; they were only read.
             FcbAbandon(ListFcb);
-            if (options.hasSecondList && !options.secondMustBeNew) FcbAbandon(SecondListFcb);
+            FcbAbandon(SecondListFcb);
             return;
         }
         std::copy(opened.begin(), opened.end(), ListHeader.b.begin() + HeaderOffset::ListName);
