@@ -18,7 +18,9 @@ using namespace rx;
 constexpr int kRecords = 254;
 constexpr int kFields = 10;
 
-uint32_t PlentyOfRoom(int) { return 100000; }
+uint32_t PlentyOfRoom(int) {
+    return 100000;
+}
 
 void Script() {
     HeadlessPushScan(Scan::F1);

@@ -21,19 +21,19 @@ namespace {
 
 constexpr Rect kHelpLimit{0, 0, 22, 79};
 
-uint16_t Word(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
+uint16_t Word(const uint8_t* p) {
+    return static_cast<uint16_t>(p[0] | (p[1] << 8));
+}
 
 Rect RectAt(const uint8_t* p) {
     return {static_cast<int8_t>(p[0]), static_cast<int8_t>(p[1]), static_cast<int8_t>(p[2]),
             static_cast<int8_t>(p[3])};
 }
 
-// Message shown when the help file's offsets or a topic's size are wrong.
-constexpr uint8_t kDamagedHelpBlock = 104;
-
+// Block 104 says that the help file's offsets or a topic's size are wrong.
 void ShowDamaged() {
     uint16_t key = 0, ext = 0;
-    ShowMessageWait(kDamagedHelpBlock, key, ext, AllBytes());
+    ShowMessageWait(104, key, ext, AllBytes());
 }
 
 } // namespace

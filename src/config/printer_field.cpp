@@ -19,9 +19,6 @@ namespace rx {
 
 namespace {
 
-constexpr uint8_t kPrinterFieldBlock = 69;
-constexpr uint8_t kPrinterListBlock = 94;
-constexpr uint8_t kConfigurationBlock = 90;
 constexpr uint8_t kHighlight = 2;
 constexpr uint8_t kPrinterBox = 8;
 constexpr uint8_t kNormal = 1;
@@ -36,14 +33,14 @@ struct PrinterLines {
 };
 
 int DeclaredLines() {
-    const Rect t = BlockTextRect(CatalogueBlock(kPrinterNamesBlock));
+    const Rect t = BlockTextRect(CatalogueBlock(93));
     if (t.empty()) return 0;
     return std::min(t.r2 - t.r1 + 1, kMaxPrinters);
 }
 
 PrinterLines LocateLines(const Rect& box, int upTo) {
     PrinterLines lines;
-    TextCursor ptr{CatalogueBlock(kPrinterNamesBlock) + 8, CatalogueEnd()};
+    TextCursor ptr{CatalogueBlock(93) + 8, CatalogueEnd()};
     while (lines.count < upTo) {
         const TextCursor at = ptr;
         if (!DecodeTextLine(box.r1, box.c1, box.c2, ptr)) break;
@@ -113,8 +110,8 @@ void PickPrinter(uint16_t& number, Status& result, const Rect& box) {
 }
 
 void EditPrinterField(Status& result, uint16_t& lastKey, const Rect& box) {
-    ClearBlockArea(kConfigurationBlock);
-    ShowCatalogueText(kPrinterFieldBlock);
+    ClearBlockArea(90);
+    ShowCatalogueText(69);
     SetCursor(box.r1, box.c1);
     uint8_t* first = ImageCell(box.r1, box.c1);
     const uint8_t attribute = first[1];
@@ -126,13 +123,13 @@ void EditPrinterField(Status& result, uint16_t& lastKey, const Rect& box) {
     if (ext == Scan::F1) {
         ShowHelp();
     } else if (ext == Scan::F3) {
-        ClearBlockArea(kPrinterFieldBlock);
-        ShowCatalogueText(kPrinterListBlock);
+        ClearBlockArea(69);
+        ShowCatalogueText(94);
         PickPrinter(SystemConfig.printerNumber, result, box);
         if (result == Status::Cancelled) result = Status::CarryOn;
         ShowPrinterChoice(box);
-        ClearBlockArea(kPrinterListBlock);
-        ShowCatalogueText(kPrinterFieldBlock);
+        ClearBlockArea(94);
+        ShowCatalogueText(69);
         RefreshScreen();
         // The results of the settings reads are not examined: a disk problem
         // shows as the critical-error dialogue while they run.
@@ -145,7 +142,7 @@ void EditPrinterField(Status& result, uint16_t& lastKey, const Rect& box) {
         result = Status::Cancelled;
     }
     first[1] = attribute;
-    ClearBlockArea(kPrinterListBlock);
+    ClearBlockArea(94);
 }
 
 } // namespace rx

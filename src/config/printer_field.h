@@ -13,7 +13,6 @@ namespace rx {
 inline constexpr Status kStatusUp = Status::Up;
 
 // The printer names are the lines of catalogue block 93, line n naming printer n.
-inline constexpr uint8_t kPrinterNamesBlock = 93;
 inline constexpr int kMaxPrinters = 100;
 
 // Shows the name of printer printerNumber in box (one row): the box in the

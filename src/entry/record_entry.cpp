@@ -13,19 +13,15 @@
 #include "screen/catalogue_text.h"
 #include "screen/form_input.h"
 #include "screen/screen_image.h"
+#include "startup/catalogue.h"
 #include "startup/main_program.h"
 #include "storage/list_file.h"
 #include "storage/record_cache.h"
 #include "storage/record_transfer.h"
-#include "startup/catalogue.h"
 
 namespace rx {
 
 namespace {
-
-// Shown when a record's fields would not fit in its block: the user shortens
-// some values and the form comes back with them.
-constexpr uint8_t kRecordTooLongBlock = 106;
 
 ByteSet Keys(std::initializer_list<uint16_t> scans) {
     ByteSet s;
@@ -117,7 +113,9 @@ void CloseUp(Run& run, FieldList& record) {
     }
 }
 
-Status FromForm(FormResult r) { return static_cast<Status>(static_cast<uint8_t>(r)); }
+Status FromForm(FormResult r) {
+    return static_cast<Status>(static_cast<uint8_t>(r));
+}
 
 } // namespace
 
@@ -141,7 +139,8 @@ void EditRecords(Status& status, bool appendMode, bool alwaysSave) {
     for (int i = 1; i <= NameMap.count; ++i)
         if (NameMap.entry(i).inputMode != InputMode::Skipped) run.allProtected = false;
     ResetFieldList(WorkRec, NameMap.count, kValueCapacity);
-    for (int i = 1; i <= NameMap.count; ++i) WorkRec.entry(i).inputMode = NameMap.entry(i).inputMode;
+    for (int i = 1; i <= NameMap.count; ++i)
+        WorkRec.entry(i).inputMode = NameMap.entry(i).inputMode;
     FieldEntry& commandBox = WorkRec.entry(kCommandBox);
     if (!appendMode) {
         ShowCatalogueText(38);
@@ -159,8 +158,8 @@ void EditRecords(Status& status, bool appendMode, bool alwaysSave) {
     RefreshScreen();
 
     const ByteSet appendKeys = Keys({Scan::F10});
-    const ByteSet browseKeys = Keys({Scan::F5, Scan::F8, Scan::F10, Scan::PgUp, Scan::PgDn,
-                                     Scan::CtrlEnd, Scan::CtrlHome});
+    const ByteSet browseKeys = Keys(
+        {Scan::F5, Scan::F8, Scan::F10, Scan::PgUp, Scan::PgDn, Scan::CtrlEnd, Scan::CtrlHome});
     const ByteSet everyKey = AllBytes();
 
     bool keepValues = false; // back to the form after a refused leave or record
@@ -184,12 +183,11 @@ void EditRecords(Status& status, bool appendMode, bool alwaysSave) {
         FormResult result{};
         uint8_t last = 0;
         if (run.allProtected)
-            EditForm(WorkRec, true, kNullBlock, kNullBlock, result, changed, everyKey, last);
+            EditForm(WorkRec, true, 103, 103, result, changed, everyKey, last);
         else if (appendMode)
             EditForm(WorkRec, true, 5, 6, result, changed, appendKeys, last);
         else
-            EditForm(WorkRec, false, kNullBlock, kNullBlock, result, changed, browseKeys,
-                     last);
+            EditForm(WorkRec, false, 103, 103, result, changed, browseKeys, last);
         status = FromForm(result);
         if (run.allProtected && last == Scan::F1) ShowHelp();
 
@@ -205,7 +203,7 @@ void EditRecords(Status& status, bool appendMode, bool alwaysSave) {
         if ((changed || alwaysSave) && RecordFieldBytes(WorkRec) > kMaxRecordFieldBytes) {
             uint16_t key = 0, ext = 0;
             SetCursor(25, 1);
-            ShowMessageWait(kRecordTooLongBlock, key, ext, AllBytes());
+            ShowMessageWait(106, key, ext, AllBytes()); // the record is too long
             keepValues = true;
             continue;
         }
@@ -244,7 +242,8 @@ void EditRecords(Status& status, bool appendMode, bool alwaysSave) {
                         ShowMessageWait(87, key, ext, AllBytes());
                     }
                     run.displayNumber = 0;
-                    for (int k = 1; k <= CurrentRecord; ++k) run.displayNumber += run.marked(k) ? 0 : 1;
+                    for (int k = 1; k <= CurrentRecord; ++k)
+                        run.displayNumber += run.marked(k) ? 0 : 1;
                 }
                 status = Status::CarryOn;
                 break;

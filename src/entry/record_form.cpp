@@ -61,7 +61,9 @@ void NumberFieldLines(int row, int column, int n) {
     }
 }
 
-int CentredFirstRow(const Rect& box, int n) { return box.r1 + (box.r2 - box.r1 + 1 - n) / 2; }
+int CentredFirstRow(const Rect& box, int n) {
+    return box.r1 + (box.r2 - box.r1 + 1 - n) / 2;
+}
 
 void SetFieldPositions(int row, int column, FieldList& list) {
     for (int i = 1; i <= list.count && i <= kMaxFields; ++i) {

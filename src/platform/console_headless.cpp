@@ -75,17 +75,33 @@ void HeadlessReset() {
     SetFileFaultHook(HeadlessFault);
 }
 
-void HeadlessPushKey(uint16_t ch, uint16_t ext) { state.keys.push_back({ch, ext}); }
-void HeadlessPushScan(uint16_t scan) { state.keys.push_back({0, scan}); }
+void HeadlessPushKey(uint16_t ch, uint16_t ext) {
+    state.keys.push_back({ch, ext});
+}
+void HeadlessPushScan(uint16_t scan) {
+    state.keys.push_back({0, scan});
+}
 void HeadlessPushText(std::string_view text) {
     for (char c : text) state.keys.push_back({static_cast<uint8_t>(c), 0});
 }
-std::size_t HeadlessKeysLeft() { return state.keys.size(); }
-void HeadlessSetExhaustedLimit(int reads) { state.exhaustedLimit = reads; }
-void HeadlessSetVideoMode(int mode) { state.videoMode = mode; }
-void HeadlessRecordScreens(bool on) { state.recordScreens = on; }
-const std::vector<std::string>& HeadlessScreensAtReads() { return state.screens; }
-const std::vector<std::string>& HeadlessAttributesAtReads() { return state.attributes; }
+std::size_t HeadlessKeysLeft() {
+    return state.keys.size();
+}
+void HeadlessSetExhaustedLimit(int reads) {
+    state.exhaustedLimit = reads;
+}
+void HeadlessSetVideoMode(int mode) {
+    state.videoMode = mode;
+}
+void HeadlessRecordScreens(bool on) {
+    state.recordScreens = on;
+}
+const std::vector<std::string>& HeadlessScreensAtReads() {
+    return state.screens;
+}
+const std::vector<std::string>& HeadlessAttributesAtReads() {
+    return state.attributes;
+}
 
 uint8_t HeadlessChar(int row, int column) {
     int i = CellIndex(row, column);
@@ -105,18 +121,42 @@ std::string HeadlessScreenText() {
     for (int r = 0; r < kScreenRows; ++r) s += HeadlessRowText(r) + "\n";
     return s;
 }
-int HeadlessFlushCount() { return state.flushes; }
-uint8_t HeadlessBorder() { return state.border; }
-int HeadlessCursorRow() { return state.shownCursorRow; }
-int HeadlessCursorColumn() { return state.shownCursorColumn; }
-bool HeadlessCursorBlock() { return state.cursorBlock; }
-int HeadlessBellCount() { return state.bells; }
-void HeadlessSetPrinterReady(bool ready) { state.printerReady = ready; }
-const std::vector<uint8_t>& HeadlessPrinterBytes() { return state.printer; }
-int HeadlessPrinterJobsEnded() { return state.jobsEnded; }
-const std::vector<uint8_t>& HeadlessQueuedKeystrokes() { return state.queued; }
-const std::string& HeadlessStandardOutput() { return state.standardOutput; }
-bool HeadlessShutDown() { return state.shutDown; }
+int HeadlessFlushCount() {
+    return state.flushes;
+}
+uint8_t HeadlessBorder() {
+    return state.border;
+}
+int HeadlessCursorRow() {
+    return state.shownCursorRow;
+}
+int HeadlessCursorColumn() {
+    return state.shownCursorColumn;
+}
+bool HeadlessCursorBlock() {
+    return state.cursorBlock;
+}
+int HeadlessBellCount() {
+    return state.bells;
+}
+void HeadlessSetPrinterReady(bool ready) {
+    state.printerReady = ready;
+}
+const std::vector<uint8_t>& HeadlessPrinterBytes() {
+    return state.printer;
+}
+int HeadlessPrinterJobsEnded() {
+    return state.jobsEnded;
+}
+const std::vector<uint8_t>& HeadlessQueuedKeystrokes() {
+    return state.queued;
+}
+const std::string& HeadlessStandardOutput() {
+    return state.standardOutput;
+}
+bool HeadlessShutDown() {
+    return state.shutDown;
+}
 
 void HeadlessFailFileCall(int n, FaultKind kind, bool persistent) {
     state.faultAt = state.fileCalls + (n < 1 ? 1 : n);
@@ -128,11 +168,15 @@ void HeadlessClearFaults() {
     state.faultAt = 0;
     state.faultKind = FaultKind::None;
 }
-int HeadlessFileCalls() { return state.fileCalls; }
+int HeadlessFileCalls() {
+    return state.fileCalls;
+}
 
 // ---- console.h ----
 
-int GetVideoMode() { return state.videoMode; }
+int GetVideoMode() {
+    return state.videoMode;
+}
 
 void VideoWrite(int firstCell, const uint8_t* cells, int count) {
     for (int i = 0; i < count; ++i) {
@@ -150,14 +194,18 @@ void VideoFlush() {
     ++state.flushes;
 }
 
-void VideoSetBorder(uint8_t colour) { state.border = colour; }
+void VideoSetBorder(uint8_t colour) {
+    state.border = colour;
+}
 
 void SetCursor(int row, int column) {
     state.cursorRow = row;
     state.cursorColumn = column;
 }
 
-void SetCursorBlock(bool block) { state.cursorBlock = block; }
+void SetCursorBlock(bool block) {
+    state.cursorBlock = block;
+}
 
 void ReadKey(uint16_t& ch, uint16_t& ext) {
     // Reading a key shows what was drawn, as a terminal would before waiting.
@@ -165,13 +213,15 @@ void ReadKey(uint16_t& ch, uint16_t& ext) {
     if (state.recordScreens) {
         state.screens.push_back(HeadlessScreenText());
         std::string attrs;
-        for (int i = 0; i < kScreenCells; ++i) attrs.push_back(static_cast<char>(state.display[2 * i + 1]));
+        for (int i = 0; i < kScreenCells; ++i)
+            attrs.push_back(static_cast<char>(state.display[2 * i + 1]));
         state.attributes.push_back(attrs);
     }
     if (state.keys.empty()) {
         if (++state.exhaustedReads > state.exhaustedLimit) {
-            std::fprintf(stderr, "headless console: the key script ran out and the program "
-                                 "keeps asking for keys; the screen:\n%s",
+            std::fprintf(stderr,
+                         "headless console: the key script ran out and the program "
+                         "keeps asking for keys; the screen:\n%s",
                          HeadlessScreenText().c_str());
             std::abort();
         }
@@ -187,11 +237,17 @@ void ReadKey(uint16_t& ch, uint16_t& ext) {
 
 // Scripted keys stand for keys typed after the prompt appeared, so nothing is
 // discarded.
-void ReadKeyFlushed(uint16_t& ch, uint16_t& ext) { ReadKey(ch, ext); }
+void ReadKeyFlushed(uint16_t& ch, uint16_t& ext) {
+    ReadKey(ch, ext);
+}
 
-void Bell() { ++state.bells; }
+void Bell() {
+    ++state.bells;
+}
 
-void WriteStandardOutput(std::string_view text) { state.standardOutput += text; }
+void WriteStandardOutput(std::string_view text) {
+    state.standardOutput += text;
+}
 
 int ReadPlainKey() {
     if (state.recordScreens) state.screens.push_back(HeadlessScreenText());
@@ -201,14 +257,18 @@ int ReadPlainKey() {
     return k.ch;
 }
 
-bool PrinterReady() { return state.printerReady; }
+bool PrinterReady() {
+    return state.printerReady;
+}
 
 void PrinterWrite(const uint8_t* buffer, int count) {
     if (count <= 0) return;
     state.printer.insert(state.printer.end(), buffer, buffer + count);
 }
 
-void PrinterEndJob() { ++state.jobsEnded; }
+void PrinterEndJob() {
+    ++state.jobsEnded;
+}
 
 void QueueKeystrokes(const uint8_t* pairs, int length) {
     state.queued.assign(pairs, pairs + (length < 0 ? 0 : length));

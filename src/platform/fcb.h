@@ -73,17 +73,17 @@ void BlockWrite(Fcb& fcb, const uint8_t* buffer, uint16_t count);
 void FcbAbandon(Fcb& fcb);
 
 // Drives.
-uint8_t CurrentDrive();              // 0 = A
-bool DriveExists(int driveNumber);   // 1 = A; no critical-error dialogue during the test
-int DisketteDrives();                // number of diskette drives minus one
+uint8_t CurrentDrive();            // 0 = A
+bool DriveExists(int driveNumber); // 1 = A; no critical-error dialogue during the test
+int DisketteDrives();              // number of diskette drives minus one
 // Free 512-byte sectors on drive n (1 = A), under the guarded flag.
 uint32_t CountFreeSectors(int driveNumber);
 
 // Date of the local calendar.
 struct DosDate {
-    int year;   // e.g. 2026
-    int month;  // 1..12
-    int day;    // 1..31
+    int year;  // e.g. 2026
+    int month; // 1..12
+    int day;   // 1..31
 };
 DosDate GetDate();
 

@@ -22,7 +22,7 @@ struct KeyPress {
 void HeadlessReset();
 
 void HeadlessPushKey(uint16_t ch, uint16_t ext = 0);
-void HeadlessPushScan(uint16_t scan); // an extended key
+void HeadlessPushScan(uint16_t scan);         // an extended key
 void HeadlessPushText(std::string_view text); // ordinary keys, one per byte
 std::size_t HeadlessKeysLeft();
 // When the script runs out, ReadKey returns Esc; after this many such reads the
@@ -42,8 +42,8 @@ const std::vector<std::string>& HeadlessAttributesAtReads();
 // The display as the user sees it (after translation through the colour scheme).
 uint8_t HeadlessChar(int row, int column);
 uint8_t HeadlessAttr(int row, int column);
-std::string HeadlessRowText(int row);  // the 80 CP437 characters of a row
-std::string HeadlessScreenText();      // all 25 rows, each ended by '\n'
+std::string HeadlessRowText(int row); // the 80 CP437 characters of a row
+std::string HeadlessScreenText();     // all 25 rows, each ended by '\n'
 int HeadlessFlushCount();
 uint8_t HeadlessBorder();
 

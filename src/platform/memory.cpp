@@ -15,7 +15,9 @@ std::array<uint8_t, kArenaSize> arena{};
 unsigned machineKb = kDefaultMachineMemoryKb;
 uint16_t blockParagraphs = 0; // size of the program's memory block; 0 = all it was given
 
-uint16_t GivenParagraphs() { return static_cast<uint16_t>(machineKb * 64); }
+uint16_t GivenParagraphs() {
+    return static_cast<uint16_t>(machineKb * 64);
+}
 
 } // namespace
 
@@ -33,7 +35,9 @@ uint16_t PrefixMemoryTop() {
     return static_cast<uint16_t>(kPrefixSegment + size);
 }
 
-int DosMajorVersion() { return 3; }
+int DosMajorVersion() {
+    return 3;
+}
 
 uint16_t DosResizeBlock(uint16_t segment, uint16_t paragraphs, bool& ok) {
     // Only the program's own block exists; it can shrink, or grow up to what

@@ -22,7 +22,9 @@ void SetMachineMemoryKb(unsigned kb);
 // Address of the byte at seg:off in the arena. The arena spans the whole
 // 20-bit address space plus the wrap area, so every seg:off is valid.
 uint8_t* FarAddress(uint16_t seg, uint16_t off);
-inline uint8_t* FarAddress(FarPtr p) { return FarAddress(p.seg, p.off); }
+inline uint8_t* FarAddress(FarPtr p) {
+    return FarAddress(p.seg, p.off);
+}
 
 // The memory-top word of the program segment prefix (offset 2).
 uint16_t PrefixMemoryTop();

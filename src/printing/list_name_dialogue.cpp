@@ -32,14 +32,6 @@ Fcb SecondListFcb;
 
 namespace {
 
-constexpr uint8_t kConfirmBlock = 8;
-constexpr uint8_t kViewTitleBlock = 10;
-constexpr uint8_t kCheckingBlock = 41;
-constexpr uint8_t kNoSuchListBlock = 42;
-constexpr uint8_t kListExistsBlock = 43;
-constexpr uint8_t kPickTitleBlock = 60;
-constexpr uint8_t kBadNameBlock = 65;
-constexpr uint8_t kDriveIndicatorBlock = 67;
 
 constexpr Rect kViewBox{7, 59, 15, 66};
 constexpr Rect kPickBox{5, 66, 17, 73};
@@ -153,7 +145,7 @@ Rect PrinterBox(const ListOpenOptions& o) {
 // The final question: the field to go back to, or None when the form is
 // accepted (status Done) or given up (status Cancelled).
 FormField Confirm(const ListOpenOptions& o, Status& status) {
-    ShowCatalogueText(kConfirmBlock);
+    ShowCatalogueText(8);
     FormField next = FormField::None;
     for (;;) {
         EditText answer;
@@ -180,7 +172,7 @@ FormField Confirm(const ListOpenOptions& o, Status& status) {
         }
         if (next != FormField::None) break;
     }
-    ClearBlockArea(kConfirmBlock);
+    ClearBlockArea(8);
     return next;
 }
 
@@ -192,7 +184,7 @@ void PrepareListFcb(Fcb& fcb) {
 }
 
 void ShowDriveIndicator() {
-    ShowCatalogueText(kDriveIndicatorBlock);
+    ShowCatalogueText(67);
     ImageCell(kIndicatorRow, kIndicatorColumn)[0] = static_cast<uint8_t>(DataDrive);
     RefreshRow(kIndicatorRow);
 }
@@ -234,7 +226,7 @@ void EditDriveField(FieldPosition at, Status& status) {
         status = ext == Scan::Up ? Status::Up : Status::Done;
         if (ext != Scan::F2) return;
         Status shown = Status::Done;
-        ChooseFromDirectory(kViewTitleBlock, kViewBox, kListExtension, DataDrive, false, 0, 0,
+        ChooseFromDirectory(10, kViewBox, kListExtension, DataDrive, false, 0, 0,
                             shown);
         RefreshScreen();
     }
@@ -255,15 +247,15 @@ void EditListNameField(char drive, std::span<uint8_t, 8> name, Fcb& fcb, FieldPo
         UpcaseText(text);
 
         if (result == EditResult::Terminator) { // F2
-            ClearBlockArea(kDriveIndicatorBlock);
+            ClearBlockArea(67);
             Status shown = Status::Done;
             if (mustBeNew) {
-                ChooseFromDirectory(kViewTitleBlock, kViewBox, kListExtension, drive, false, 0, 0,
+                ChooseFromDirectory(10, kViewBox, kListExtension, drive, false, 0, 0,
                                     shown);
                 ShowDriveIndicator();
                 continue;
             }
-            ChooseFromDirectory(kPickTitleBlock, kPickBox, kListExtension, drive, true, at.row,
+            ChooseFromDirectory(60, kPickBox, kListExtension, drive, true, at.row,
                                 at.column, shown);
             if (shown != Status::Cancelled) text = NameOnScreen(at);
             ShowDriveIndicator();
@@ -282,13 +274,13 @@ void EditListNameField(char drive, std::span<uint8_t, 8> name, Fcb& fcb, FieldPo
         // separator, a dot or a control character in it.
         if (!UsableName(text)) {
             Bell();
-            ClearBlockArea(kDriveIndicatorBlock);
-            Message(kBadNameBlock);
+            ClearBlockArea(67);
+            Message(65);
             ShowDriveIndicator();
             continue;
         }
 
-        ShowCatalogueText(kCheckingBlock);
+        ShowCatalogueText(41);
         RefreshScreen();
         // A file an earlier check of this field left open is let go first: the
         // check replaces the control block.
@@ -298,7 +290,7 @@ void EditListNameField(char drive, std::span<uint8_t, 8> name, Fcb& fcb, FieldPo
         // Only a list that must exist stays open; one that must be new but
         // exists was opened by the check and is let go.
         if (!ok || mustBeNew) FcbAbandon(fcb);
-        ClearBlockArea(kCheckingBlock);
+        ClearBlockArea(41);
         RefreshScreen();
 
         if (CriticalErrorFlag) { // the critical-error dialogue was given up
@@ -308,7 +300,7 @@ void EditListNameField(char drive, std::span<uint8_t, 8> name, Fcb& fcb, FieldPo
         if (DiskFullFlag) {
             // An open never reports a full disk, so this is not reached; block
             // 65 is worded generally enough to serve here too.
-            Message(kBadNameBlock);
+            Message(65);
             continue;
         }
         if (ok) {
@@ -317,7 +309,7 @@ void EditListNameField(char drive, std::span<uint8_t, 8> name, Fcb& fcb, FieldPo
             return;
         }
         Bell();
-        Message(mustBeNew ? kListExistsBlock : kNoSuchListBlock);
+        Message(mustBeNew ? 43 : 42);
         ShowDriveIndicator();
     }
 }
@@ -391,7 +383,7 @@ void ListNameDialogue(const ListOpenOptions& o, Status& status) {
             case FormField::FirstDrive:
                 ShowDriveIndicator();
                 EditDriveField(o.at(field), status);
-                ClearBlockArea(kDriveIndicatorBlock);
+                ClearBlockArea(67);
                 drive1 = DataDrive;
                 next = status == Status::Up ? FormField::FirstDrive : FormField::FirstName;
                 break;
@@ -399,7 +391,7 @@ void ListNameDialogue(const ListOpenOptions& o, Status& status) {
                 DataDrive = drive1;
                 ShowDriveIndicator();
                 EditListNameField(drive1, firstName, ListFcb, o.at(field), o.create, status);
-                ClearBlockArea(kDriveIndicatorBlock);
+                ClearBlockArea(67);
                 if (status == Status::Up)
                     next = FormField::FirstDrive;
                 else if (o.resetNames)
@@ -410,7 +402,7 @@ void ListNameDialogue(const ListOpenOptions& o, Status& status) {
                     next = FormField::Printer;
                 break;
             case FormField::Number:
-                ClearBlockArea(kDriveIndicatorBlock);
+                ClearBlockArea(67);
                 EditNumberField(o.at(field), o.create, status);
                 if (status == Status::Up)
                     next = FormField::FirstName;
@@ -420,7 +412,7 @@ void ListNameDialogue(const ListOpenOptions& o, Status& status) {
             case FormField::SecondDrive:
                 ShowDriveIndicator();
                 EditDriveField(o.at(field), status);
-                ClearBlockArea(kDriveIndicatorBlock);
+                ClearBlockArea(67);
                 drive2 = DataDrive;
                 next = status == Status::Up ? FormField::FirstName : FormField::SecondName;
                 break;
@@ -429,11 +421,11 @@ void ListNameDialogue(const ListOpenOptions& o, Status& status) {
                 ShowDriveIndicator();
                 EditListNameField(drive2, SecondListName, SecondListFcb, o.at(field),
                                   o.secondMustBeNew, status);
-                ClearBlockArea(kDriveIndicatorBlock);
+                ClearBlockArea(67);
                 if (status == Status::Up) next = FormField::SecondDrive;
                 break;
             case FormField::Printer: {
-                ClearBlockArea(kDriveIndicatorBlock);
+                ClearBlockArea(67);
                 uint16_t lastKey = 0;
                 EditPrinterField(status, lastKey, printerBox);
                 if (status == Status::Up) {

@@ -23,7 +23,9 @@ uint8_t* SaveAreaCell(AreaSave& area, int row, int column) {
 }
 
 namespace {
-bool OnScreen(int r, int c) { return r >= 0 && r < kScreenRows && c >= 0 && c < kScreenColumns; }
+bool OnScreen(int r, int c) {
+    return r >= 0 && r < kScreenRows && c >= 0 && c < kScreenColumns;
+}
 } // namespace
 
 void SaveArea(AreaSave& area) {

@@ -14,8 +14,8 @@ inline constexpr uint8_t kPageMode = 200;
 
 struct AreaSave {
     uint8_t mode = kPlainSave;
-    Rect A; // page rectangle (a copy of B in plain mode)
-    Rect B; // the area on screen
+    Rect A;                      // page rectangle (a copy of B in plain mode)
+    Rect B;                      // the area on screen
     std::vector<uint8_t> buffer; // (rows + 1) x (columns + 1) cells
     uint16_t rows = 0, columns = 0;
 };

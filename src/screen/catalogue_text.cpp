@@ -75,14 +75,20 @@ bool WalkLine(int row, int c1, int c2, TextCursor& ptr, bool draw) {
 
 } // namespace
 
-Rect BlockClearRect(const uint8_t* block) { return RectAt(block); }
-Rect BlockTextRect(const uint8_t* block) { return RectAt(block + 4); }
+Rect BlockClearRect(const uint8_t* block) {
+    return RectAt(block);
+}
+Rect BlockTextRect(const uint8_t* block) {
+    return RectAt(block + 4);
+}
 
 bool DecodeTextLine(int row, int c1, int c2, TextCursor& ptr) {
     return WalkLine(row, c1, c2, ptr, true);
 }
 
-bool SkipTextLine(int c1, int c2, TextCursor& ptr) { return WalkLine(0, c1, c2, ptr, false); }
+bool SkipTextLine(int c1, int c2, TextCursor& ptr) {
+    return WalkLine(0, c1, c2, ptr, false);
+}
 
 void ShowCatalogueText(uint8_t n) {
     const uint8_t* p = CatalogueBlock(n);

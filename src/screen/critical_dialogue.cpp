@@ -18,16 +18,14 @@ void ShiftColumns(uint8_t n, int by) {
     for (int i : {1, 3, 5, 7}) p[i] = static_cast<uint8_t>(p[i] + by);
 }
 
-// Shown when the user gives up during a block transfer, which would otherwise
-// be retried for ever: Esc again abandons the operation, leaving the file on
-// disk as it was; any other key tries again.
-constexpr uint8_t kAbandonTransferBlock = 105;
-
+// A give-up during a block transfer would retry it for ever: block 105 then
+// asks whether to abandon the operation (Esc again), leaving the file on disk
+// as it was, or to try again (any other key).
 CriticalAnswer Dialogue() {
     if (CriticalErrorDialogue()) return CriticalAnswer::Retry;
     if (CriticalGuardedFlag == 0) return CriticalAnswer::GiveUp;
     uint16_t key = 0, ext = 0;
-    ShowMessageWait(kAbandonTransferBlock, key, ext, AllBytes());
+    ShowMessageWait(105, key, ext, AllBytes());
     return key == Char::Esc ? CriticalAnswer::Abandon : CriticalAnswer::Retry;
 }
 
@@ -51,6 +49,8 @@ bool CriticalErrorDialogue() {
     return key != Char::Esc;
 }
 
-void UseCriticalErrorDialogue() { InstallCriticalErrorHandler(Dialogue); }
+void UseCriticalErrorDialogue() {
+    InstallCriticalErrorHandler(Dialogue);
+}
 
 } // namespace rx

@@ -25,7 +25,6 @@ void GotoField(const FieldList& form, int& i, int n);
 // Edits the form. changed becomes TRUE once a value differs after editing from
 // before (it is never set FALSE here).
 void EditForm(FieldList& form, bool confirm, uint8_t instructions, uint8_t confirmPrompt,
-              FormResult& result, bool& changed, const ByteSet& terminators,
-              uint8_t& lastExtended);
+              FormResult& result, bool& changed, const ByteSet& terminators, uint8_t& lastExtended);
 
 } // namespace rx

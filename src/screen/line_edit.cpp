@@ -62,8 +62,8 @@ void EditLine(const ByteSet& valid, int row, int column, int maxLength, EditResu
               int width, EditText& text, const ByteSet& terminators, uint8_t& lastExtended) {
     maxLength = std::clamp(maxLength, 1, static_cast<int>(EditText::capacity()));
     Box box{row, column, maxLength};
-    const Rect field{static_cast<int8_t>(row), static_cast<int8_t>(column), static_cast<int8_t>(row),
-                     static_cast<int8_t>(column + maxLength)};
+    const Rect field{static_cast<int8_t>(row), static_cast<int8_t>(column),
+                     static_cast<int8_t>(row), static_cast<int8_t>(column + maxLength)};
 
     ShowField(width, text.view(), row, column);
     result = EditResult::Continue;

@@ -16,26 +16,38 @@ namespace {
 std::array<uint8_t, 20> translation = {0x07, 0x70, 0x0F, 0x70, 0x07, 0x07, 0x07, 0x70, 0x0F, 0x07,
                                        0x70, 0x70, 0x0F, 0x07, 0x0F, 0x0F, 0x07, 0x07, 0x0F, 0x07};
 
-uint8_t* ImageBase() { return FarAddress(ScreenImage); }
+uint8_t* ImageBase() {
+    return FarAddress(ScreenImage);
+}
 
-int ClampRow(int r) { return std::clamp(r, 0, kScreenRows - 1); }
-int ClampColumn(int c) { return std::clamp(c, 0, kScreenColumns - 1); }
+int ClampRow(int r) {
+    return std::clamp(r, 0, kScreenRows - 1);
+}
+int ClampColumn(int c) {
+    return std::clamp(c, 0, kScreenColumns - 1);
+}
 
 } // namespace
 
-bool MonochromeAdapter() { return DisplaySegment == kMonochromeSegment; }
+bool MonochromeAdapter() {
+    return DisplaySegment == kMonochromeSegment;
+}
 
 void GetVideoSegment(uint16_t& segment) {
     segment = GetVideoMode() == kMonochromeVideoMode ? kMonochromeSegment : kColourSegment;
 }
 
-void SetImageSegment(uint16_t segment) { ScreenImage = {segment, 0}; }
+void SetImageSegment(uint16_t segment) {
+    ScreenImage = {segment, 0};
+}
 
 uint8_t* ImageCell(int row, int column) {
     return ImageBase() + 2 * (ClampRow(row) * kScreenColumns + ClampColumn(column));
 }
 
-void ClearScreen() { FillCells(ImageBase(), ' ', 1, kScreenCells); }
+void ClearScreen() {
+    FillCells(ImageBase(), ' ', 1, kScreenCells);
+}
 
 // Rectangles come from the catalogue and the callers; cells outside the screen
 // are left alone.
@@ -117,6 +129,8 @@ void ApplyColourScheme(const uint8_t* scheme) {
     VideoSetBorder(static_cast<uint8_t>((scheme[0] >> 4) + 0x10));
 }
 
-void SetCursorShape(bool insert) { SetCursorBlock(insert); }
+void SetCursorShape(bool insert) {
+    SetCursorBlock(insert);
+}
 
 } // namespace rx

@@ -28,7 +28,9 @@ enum class Status : uint8_t {
 // A set of byte values: characters a field accepts, scan codes that end an input.
 using ByteSet = std::bitset<256>;
 
-inline ByteSet AllBytes() { return ByteSet{}.set(); }
+inline ByteSet AllBytes() {
+    return ByteSet{}.set();
+}
 inline ByteSet ByteRange(int first, int last) {
     ByteSet s;
     for (int i = first; i <= last; ++i) s.set(static_cast<std::size_t>(i));
@@ -42,9 +44,7 @@ template <std::size_t Capacity> struct PString {
     std::array<uint8_t, Capacity> ch{};
 
     static constexpr std::size_t capacity() { return Capacity; }
-    std::string_view view() const {
-        return {reinterpret_cast<const char*>(ch.data()), len};
-    }
+    std::string_view view() const { return {reinterpret_cast<const char*>(ch.data()), len}; }
     void assign(std::string_view s) {
         len = static_cast<uint8_t>(s.size() < Capacity ? s.size() : Capacity);
         for (std::size_t i = 0; i < len; ++i) ch[i] = static_cast<uint8_t>(s[i]);

@@ -84,7 +84,7 @@ bool LoadCatalogue() {
     }
 
     // Block 103 is the null block: showing or clearing it does nothing.
-    uint8_t* null = CatalogueBlock(kNullBlock);
+    uint8_t* null = CatalogueBlock(103);
     null[0] = 1;
     null[2] = 0;
     null[4] = 1;

@@ -9,7 +9,6 @@
 namespace rx {
 
 inline constexpr int kCatalogueBlocks = 253; // blocks 0 to 252 have table entries
-inline constexpr uint8_t kNullBlock = 103;
 
 extern std::array<uint8_t, 512> CatalogueHeader;
 extern std::vector<uint8_t> CatalogueText;

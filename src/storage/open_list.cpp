@@ -18,8 +18,6 @@ Fcb ListFcb;
 namespace {
 
 constexpr uint8_t kListNameTopic = 7;
-constexpr uint8_t kOpeningBlock = 61;
-constexpr uint8_t kCreatingBlock = 63;
 
 void HideCursor() {
     SetCursor(25, 1);
@@ -37,7 +35,7 @@ void OpenList(const ListOpenOptions& options, Status& status, uint8_t textA, uin
 
     ClearScreen();
     if (options.openExisting) {
-        ShowCatalogueText(kOpeningBlock);
+        ShowCatalogueText(61);
         HideCursor();
         RefreshScreen(); // the working screen is seen while the names are read
         // The header read below brings the name stored in the file; the list
@@ -57,7 +55,7 @@ void OpenList(const ListOpenOptions& options, Status& status, uint8_t textA, uin
     if (options.create) {
         HideCursor();
         ClearScreen();
-        ShowCatalogueText(kCreatingBlock);
+        ShowCatalogueText(63);
         RefreshScreen();
         FileStatus created = FileStatus::Failed;
         FcbCreate(ListFcb, created);

@@ -19,7 +19,9 @@ using test::Bytes;
 using test::ListFileBytes;
 
 uint32_t freeSectors = 1000;
-uint32_t FakeFree(int) { return freeSectors; }
+uint32_t FakeFree(int) {
+    return freeSectors;
+}
 
 class CreateListScenario : public ::testing::Test {
   protected:
@@ -57,9 +59,7 @@ class CreateListScenario : public ::testing::Test {
         EXPECT_EQ(HeadlessKeysLeft(), 0u);
     }
     Bytes File(const std::string& name) { return home.read('B', name); }
-    bool Exists(const std::string& name) {
-        return std::filesystem::exists(home.drive('B') / name);
-    }
+    bool Exists(const std::string& name) { return std::filesystem::exists(home.drive('B') / name); }
     test::TestHome home;
     std::string today;
 };
@@ -72,9 +72,8 @@ TEST_F(CreateListScenario, ANewListWithThreeFieldsAndTwoRecords) {
     Key(Scan::F10); // the shown form is the last record
     Leave();
     Run();
-    EXPECT_EQ(File("ABC.DOC"),
-              ListFileBytes("ABC", today, today, {"NAME", "STREET", "TOWN"},
-                            {{"Smith", "High St", "Leeds"}, {"Jones", "", ""}}));
+    EXPECT_EQ(File("ABC.DOC"), ListFileBytes("ABC", today, today, {"NAME", "STREET", "TOWN"},
+                                             {{"Smith", "High St", "Leeds"}, {"Jones", "", ""}}));
     // The field-name rows of a 3-field list: 12 to 14, numbered at column 6.
     bool seenNames = false;
     for (const std::string& s : HeadlessScreensAtReads())
@@ -116,8 +115,8 @@ TEST_F(CreateListScenario, TooLittleRoomRefusesTheNewListAndLeavesNoFile) {
 TEST_F(CreateListScenario, EscInTheNameFormDropsTheNewFileAndAsksForANameAgain) {
     Create("GONE", 2);
     Type("a\r");
-    Esc();     // out of the field-name form: back to the list-name dialogue
-    Esc();     // out of the dialogue: the main menu
+    Esc(); // out of the field-name form: back to the list-name dialogue
+    Esc(); // out of the dialogue: the main menu
     Leave();
     Run();
     EXPECT_FALSE(Exists("GONE.DOC"));
@@ -128,9 +127,9 @@ TEST_F(CreateListScenario, AbandonedRecordsOfANewListLeaveASoundHeader) {
     Names({"n"});
     Type("lost\r\r"); // record 1
     Type("also lost\r\r");
-    Esc(); // abandon?
-    Esc(); // yes: back to the field-name form, the names as they were
-    Type("\r\r");     // keep the names
+    Esc();        // abandon?
+    Esc();        // yes: back to the field-name form, the names as they were
+    Type("\r\r"); // keep the names
     Type("kept");
     Key(Scan::F10);
     Leave();
@@ -152,8 +151,7 @@ TEST_F(CreateListScenario, EscWithoutChangesLeavesAtOnceWithChangesAsks) {
 }
 
 TEST_F(CreateListScenario, AddingRecordsKeepsTheCreationDate) {
-    home.write('B', "OLD.DOC",
-               ListFileBytes("OLD", "01-02-03", "04-05-06", {"NAME"}, {{"first"}}));
+    home.write('B', "OLD.DOC", ListFileBytes("OLD", "01-02-03", "04-05-06", {"NAME"}, {{"first"}}));
     Type("2\r");
     Type("old\r"); // the list name; lower case is fine
     Type("\r");    // accept
@@ -189,9 +187,9 @@ TEST_F(CreateListScenario, ARecordTooLongForItsBlockIsRefusedUntilShortened) {
     Type("\r");
     const std::string forty(40, 'x');
     for (int i = 0; i < 10; ++i) Type(forty + "\r");
-    Type("\r"); // accept: 10 x 13 + 400 = 530 bytes do not fit in the block
-    Type("k");  // the message; the form comes back with the values
-    Type("\r\r\r\r\r\r\r"); // fields 1 to 7 stay
+    Type("\r");                     // accept: 10 x 13 + 400 = 530 bytes do not fit in the block
+    Type("k");                      // the message; the form comes back with the values
+    Type("\r\r\r\r\r\r\r");         // fields 1 to 7 stay
     for (int f = 8; f <= 10; ++f) { // fields 8 to 10 are emptied: 410 bytes
         for (int i = 0; i < 40; ++i) HeadlessPushScan(Scan::Del);
         Type("\r");

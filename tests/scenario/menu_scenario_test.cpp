@@ -50,10 +50,10 @@ TEST_F(MenuScenario, FirstMenuShowsTheHintAndEscOnlyRedrawsIt) {
 }
 
 TEST_F(MenuScenario, WrongKeysRingAndBringTheHintBack) {
-    Enter();    // empty box
-    Type("8");  // no such choice
+    Enter();   // empty box
+    Type("8"); // no such choice
     Enter();
-    Type("a");  // not a digit: not even taken
+    Type("a"); // not a digit: not even taken
     Type("0");
     Enter();
     Leave();

@@ -63,10 +63,11 @@ std::vector<uint8_t> CraftTopic(int8_t firstRow, int8_t firstColumn, int8_t last
                                 const std::vector<std::string>& lines, int8_t windowLastRow) {
     const int width = lastColumn - firstColumn + 1;
     const int8_t lastRow = static_cast<int8_t>(firstRow + static_cast<int>(lines.size()) - 1);
-    std::vector<uint8_t> t = {static_cast<uint8_t>(firstRow),    static_cast<uint8_t>(firstColumn),
-                              static_cast<uint8_t>(lastRow),     static_cast<uint8_t>(lastColumn),
-                              static_cast<uint8_t>(firstRow),    static_cast<uint8_t>(firstColumn),
-                              static_cast<uint8_t>(windowLastRow), static_cast<uint8_t>(lastColumn)};
+    std::vector<uint8_t> t = {
+        static_cast<uint8_t>(firstRow),      static_cast<uint8_t>(firstColumn),
+        static_cast<uint8_t>(lastRow),       static_cast<uint8_t>(lastColumn),
+        static_cast<uint8_t>(firstRow),      static_cast<uint8_t>(firstColumn),
+        static_cast<uint8_t>(windowLastRow), static_cast<uint8_t>(lastColumn)};
     for (const std::string& line : lines) {
         std::string padded = line;
         padded.resize(static_cast<std::size_t>(width), ' ');

@@ -18,8 +18,8 @@ struct CraftedBlock {
 // A catalogue whose blocks are those given (others empty). When balance is
 // false the sum is left as it falls.
 // minTextLength pads the summed text (S bytes) to at least that length.
-std::vector<uint8_t> CraftCatalogue(const std::map<int, CraftedBlock>& blocks,
-                                    bool balance = true, std::size_t minTextLength = 0);
+std::vector<uint8_t> CraftCatalogue(const std::map<int, CraftedBlock>& blocks, bool balance = true,
+                                    std::size_t minTextLength = 0);
 
 // One row of text in one attribute, as an opcode-2 item.
 std::vector<uint8_t> TextRow(const char* text, uint8_t attribute);

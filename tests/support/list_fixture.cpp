@@ -24,8 +24,8 @@ Bytes RecordBlock(const std::vector<std::string>& names, const std::vector<std::
     return r;
 }
 
-Bytes ListFileBytes(const std::string& name, const std::string& created,
-                    const std::string& updated, const std::vector<std::string>& names,
+Bytes ListFileBytes(const std::string& name, const std::string& created, const std::string& updated,
+                    const std::vector<std::string>& names,
                     const std::vector<std::vector<std::string>>& records) {
     Bytes h(1024, 0);
     std::fill(h.begin(), h.begin() + 0x28, ' ');
@@ -60,7 +60,8 @@ std::string FirstDifference(const Bytes& a, const Bytes& b) {
                           a[i], b[i], a.size(), b.size());
             return text;
         }
-    if (a.size() != b.size()) return "sizes " + std::to_string(a.size()) + ", " + std::to_string(b.size());
+    if (a.size() != b.size())
+        return "sizes " + std::to_string(a.size()) + ", " + std::to_string(b.size());
     return "same";
 }
 

@@ -15,8 +15,8 @@ Bytes RecordBlock(const std::vector<std::string>& names, const std::vector<std::
 
 // A whole list file as the system writes it: header with name, dates, count,
 // tables and banner, then one record block per record.
-Bytes ListFileBytes(const std::string& name, const std::string& created,
-                    const std::string& updated, const std::vector<std::string>& names,
+Bytes ListFileBytes(const std::string& name, const std::string& created, const std::string& updated,
+                    const std::vector<std::string>& names,
                     const std::vector<std::vector<std::string>>& records);
 
 // Where two files first differ, for failure messages ("same" when they do not).

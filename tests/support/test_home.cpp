@@ -50,7 +50,8 @@ std::vector<uint8_t> TestHome::read(char drive, const std::string& name) const {
 
 void TestHome::write(char drive, const std::string& name, const std::vector<uint8_t>& bytes) const {
     std::ofstream out(this->drive(drive) / name, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
 }
 
 bool StartUp() {

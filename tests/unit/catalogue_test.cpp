@@ -39,13 +39,13 @@ class CatalogueTest : public ::testing::Test {
 TEST_F(CatalogueTest, ShippedCatalogueLoadsAndEmptiesBlock103) {
     ASSERT_TRUE(LoadCatalogue());
     EXPECT_EQ(HeadlessStandardOutput(), "");
-    const uint8_t* b = CatalogueBlock(kNullBlock);
+    const uint8_t* b = CatalogueBlock(103);
     EXPECT_TRUE(BlockClearRect(b).empty());
     EXPECT_TRUE(BlockTextRect(b).empty());
     ClearScreen();
     std::string before = ImageRowText(0);
-    ShowCatalogueText(kNullBlock);
-    ClearBlockArea(kNullBlock);
+    ShowCatalogueText(103);
+    ClearBlockArea(103);
     for (int r = 0; r < 25; ++r) EXPECT_EQ(ImageRowText(r), std::string(80, ' '));
 }
 
@@ -67,8 +67,7 @@ TEST_F(CatalogueTest, StartUpFailuresWriteTheExactLine) {
              Install(f);
          },
          "Data Integrity Error.\n"},
-        {"short file",
-         [&] { Install(std::vector<uint8_t>(good.begin(), good.begin() + 700)); },
+        {"short file", [&] { Install(std::vector<uint8_t>(good.begin(), good.begin() + 700)); },
          "Data Integrity Error.\n"},
         {"header only", [&] { Install(std::vector<uint8_t>(good.begin(), good.begin() + 512)); },
          "Data Integrity Error.\n"},

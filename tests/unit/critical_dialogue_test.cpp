@@ -25,7 +25,8 @@ class CriticalDialogueTest : public ::testing::Test {
         ASSERT_TRUE(test::StartUp());
         UseCriticalErrorDialogue();
         ClearScreen();
-        for (int r = 0; r < 25; ++r) FillCells(ImageCell(r, 0), static_cast<uint8_t>('a' + r), 7, 80);
+        for (int r = 0; r < 25; ++r)
+            FillCells(ImageCell(r, 0), static_cast<uint8_t>('a' + r), 7, 80);
         RefreshScreen();
         before = HeadlessScreenText();
         HeadlessRecordScreens(true);

@@ -33,7 +33,7 @@ class FormTest : public ::testing::Test {
         HeadlessSetExhaustedLimit(0);
         ClearScreen();
         FormResult result{};
-        EditForm(form, confirm, kNullBlock, kNullBlock, result, changed, terminators, last);
+        EditForm(form, confirm, 103, 103, result, changed, terminators, last);
         EXPECT_EQ(HeadlessKeysLeft(), 0u);
         return result;
     }
@@ -62,9 +62,7 @@ TEST_F(FormTest, FieldMovesSkipShownOnlyEntries) {
     PreviousField(form, i);
     EXPECT_EQ(i, 2) << "Up on the first editable field stays on it";
     // Numbering leaves out the backward stop: field 3 is entry 4.
-    const struct {
-        int n, i;
-    } jumps[] = {{1, 2}, {2, 2}, {3, 4}, {4, 6}, {0, 6}, {-2, 6}, {9, 6}};
+    const struct { int n, i; } jumps[] = {{1, 2}, {2, 2}, {3, 4}, {4, 6}, {0, 6}, {-2, 6}, {9, 6}};
     for (auto j : jumps) {
         GotoField(form, i, j.n);
         EXPECT_EQ(i, j.i) << "field number " << j.n;
@@ -114,12 +112,16 @@ TEST_F(FormTest, ConfirmationAnswers) {
          {enter, enter, enter, ch('3'), enter, ch('z'), enter, enter},
          FormResult::Completed,
          "z"},
-        {"Up goes back to the last field", {enter, enter, enter, up, ch('q'), enter, enter},
-         FormResult::Completed, "q"},
+        {"Up goes back to the last field",
+         {enter, enter, enter, up, ch('q'), enter, enter},
+         FormResult::Completed,
+         "q"},
         {"Esc in the answer box", {enter, enter, enter, esc}, FormResult::Esc, ""},
         {"Esc in a field", {enter, esc}, FormResult::Esc, ""},
-        {"an answer beyond the fields ends the form", {enter, enter, enter, ch('9'), enter},
-         FormResult::Completed, ""},
+        {"an answer beyond the fields ends the form",
+         {enter, enter, enter, ch('9'), enter},
+         FormResult::Completed,
+         ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

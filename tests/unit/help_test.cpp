@@ -111,7 +111,7 @@ TEST_F(HelpTest, OpeningScreenUsesPageKeysOnly) {
     const struct {
         const char* top;
         const char* hint;
-    } seen[] = {{"Line 1", "AT THE TOP"}, {"Line 1", "AT THE TOP"}, {"Line 23", "AFTER PGDN"},
+    } seen[] = {{"Line 1", "AT THE TOP"},  {"Line 1", "AT THE TOP"},  {"Line 23", "AFTER PGDN"},
                 {"Line 38", "AFTER PGDN"}, {"Line 38", "AFTER PGDN"}, {"Line 16", "AFTER PGUP"},
                 {"Line 1", "AT THE TOP"}};
     ASSERT_EQ(HeadlessScreensAtReads().size(), std::size(seen));

@@ -106,8 +106,8 @@ TEST_F(InitialiseTest, ColourSchemeFollowsTheDisplay) {
         uint8_t used;
     };
     const Case cases[] = {
-        {3, 0, 3}, {3, 1, 3}, {3, 2, 2}, {3, 5, 5}, {3, 10, 10}, {3, 11, 3}, {3, 255, 3},
-        {7, 0, 1}, {7, 1, 1}, {7, 2, 1}, {7, 5, 1}, {7, 11, 1},
+        {3, 0, 3},   {3, 1, 3}, {3, 2, 2}, {3, 5, 5}, {3, 10, 10}, {3, 11, 3},
+        {3, 255, 3}, {7, 0, 1}, {7, 1, 1}, {7, 2, 1}, {7, 5, 1},   {7, 11, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "mode " << c.videoMode << " byte " << int(c.stored));
@@ -153,7 +153,7 @@ TEST_F(InitialiseTest, MemoryThresholdsAndTheConfiguredLimit) {
         {592, 40960, true, 0xA000}, // beyond what the machine has: ignored
         {200, 0x3000, true, 0x0C00 + 0x3000},
         {200, 0x4000, true, 0x0C00 + 200 * 64}, // more than the machine has
-        {592, 0xF500, true, 0xA000}, // the addition overflows: ignored
+        {592, 0xF500, true, 0xA000},            // the addition overflows: ignored
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.machineKb << " KB, setting " << c.configured);

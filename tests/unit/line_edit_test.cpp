@@ -14,8 +14,12 @@ namespace {
 struct Key {
     uint16_t ch, ext;
 };
-constexpr Key K(char c) { return {static_cast<uint8_t>(c), 0}; }
-constexpr Key S(uint16_t scan) { return {0, scan}; }
+constexpr Key K(char c) {
+    return {static_cast<uint8_t>(c), 0};
+}
+constexpr Key S(uint16_t scan) {
+    return {0, scan};
+}
 const Key kEnter{Char::Enter, 0}, kEsc{Char::Esc, 0}, kBack{Char::Backspace, 0};
 
 struct Outcome {
@@ -57,18 +61,40 @@ TEST_F(LineEditTest, KeysOfTheBox) {
         {"typing", "", {K('a'), K('b'), K('c'), kEnter}, 8, "abc"},
         {"overwrite", "abc", {K('X'), kEnter}, 8, "Xbc"},
         {"one cell: a second digit replaces the first", "", {K('1'), K('2'), kEnter}, 1, "2"},
-        {"insert in the middle", "abcd", {S(Scan::Right), S(Scan::Ins), K('X'), kEnter}, 8,
+        {"insert in the middle",
+         "abcd",
+         {S(Scan::Right), S(Scan::Ins), K('X'), kEnter},
+         8,
          "aXbcd"},
-        {"insert pushes the last character out", "abcde", {S(Scan::Ins), K('X'), kEnter}, 5,
+        {"insert pushes the last character out",
+         "abcde",
+         {S(Scan::Ins), K('X'), kEnter},
+         5,
          "Xabcd"},
-        {"insert on the last cell is ignored", "", {K('a'), K('b'), K('c'), S(Scan::Ins), K('x'), kEnter}, 3, "abc"},
+        {"insert on the last cell is ignored",
+         "",
+         {K('a'), K('b'), K('c'), S(Scan::Ins), K('x'), kEnter},
+         3,
+         "abc"},
         {"typing stops on the last cell", "", {K('a'), K('b'), K('c'), K('d'), kEnter}, 3, "abd"},
         {"backspace at the end", "abc", {S(Scan::End), kBack, kEnter}, 8, "ab"},
         {"backspace on the first cell deletes it", "abc", {kBack, kEnter}, 8, "bc"},
         {"del", "abc", {S(Scan::Right), S(Scan::Del), kEnter}, 8, "ac"},
-        {"del on a full box blanks the last cell", "abc", {S(Scan::End), S(Scan::Del), kEnter}, 3, "ab"},
-        {"left stops at the first cell", "abc", {S(Scan::Left), S(Scan::Left), K('Z'), kEnter}, 8, "Zbc"},
-        {"right stops at the last cell", "ab", {S(Scan::Right), S(Scan::Right), S(Scan::Right), K('Z'), kEnter}, 3, "abZ"},
+        {"del on a full box blanks the last cell",
+         "abc",
+         {S(Scan::End), S(Scan::Del), kEnter},
+         3,
+         "ab"},
+        {"left stops at the first cell",
+         "abc",
+         {S(Scan::Left), S(Scan::Left), K('Z'), kEnter},
+         8,
+         "Zbc"},
+        {"right stops at the last cell",
+         "ab",
+         {S(Scan::Right), S(Scan::Right), S(Scan::Right), K('Z'), kEnter},
+         3,
+         "abZ"},
         {"home", "abc", {S(Scan::End), S(Scan::Home), K('Z'), kEnter}, 8, "Zbc"},
         {"end goes after the last character", "ab d", {S(Scan::End), K('e'), kEnter}, 8, "ab de"},
         {"end on a blank box lands on cell 2", "", {S(Scan::End), K('q'), kEnter}, 8, " q"},
@@ -106,7 +132,12 @@ TEST_F(LineEditTest, HowTheInputEnds) {
         {"Esc keeps the typed text", {K('a'), K('b'), kEsc}, {}, EditResult::Esc, 0, "ab"},
         {"F10 terminator", {K('a'), S(Scan::F10)}, f10, EditResult::Terminator, Scan::F10, "a"},
         {"Up as terminator wins over Up", {S(Scan::Up)}, up, EditResult::Terminator, Scan::Up, ""},
-        {"other extended keys do nothing", {S(Scan::F5), S(Scan::PgDn), kEnter}, f10, EditResult::Enter, 0, ""},
+        {"other extended keys do nothing",
+         {S(Scan::F5), S(Scan::PgDn), kEnter},
+         f10,
+         EditResult::Enter,
+         0,
+         ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -28,8 +28,7 @@ class BrowseTest : public ::testing::Test {
   protected:
     void SetUp() override {
         ASSERT_TRUE(test::StartUp());
-        for (FieldList* l : {&NameMap, &ChosenNames})
-            InitialiseFieldList(*l, kNameCapacity);
+        for (FieldList* l : {&NameMap, &ChosenNames}) InitialiseFieldList(*l, kNameCapacity);
         for (FieldList* l : {&LoadBuf, &SaveBuf, &WorkRec, &KeyRec})
             InitialiseFieldList(*l, kValueCapacity);
         DataDrive = 'B';
@@ -78,8 +77,12 @@ class BrowseTest : public ::testing::Test {
     Bytes original;
 };
 
-constexpr KeyPress S(uint16_t scan) { return {0, scan}; }
-constexpr KeyPress C(char c) { return {static_cast<uint8_t>(c), 0}; }
+constexpr KeyPress S(uint16_t scan) {
+    return {0, scan};
+}
+constexpr KeyPress C(char c) {
+    return {static_cast<uint8_t>(c), 0};
+}
 const KeyPress kEsc{Char::Esc, 0};
 
 TEST_F(BrowseTest, DeletingRecordsTwoAndFourClosesUpTheList) {
@@ -105,10 +108,9 @@ TEST_F(BrowseTest, TheLastRecordCannotBeDeleted) {
 }
 
 TEST_F(BrowseTest, PagingPastEitherEnd) {
-    Browse({{"a"}, {"b"}},
-           {S(Scan::PgUp), S(Scan::PgDn), // message 35, then on
-            S(Scan::PgDn), S(Scan::PgDn), // to b, past the end: message 34
-            S(Scan::PgUp), S(Scan::F10)});
+    Browse({{"a"}, {"b"}}, {S(Scan::PgUp), S(Scan::PgDn), // message 35, then on
+                            S(Scan::PgDn), S(Scan::PgDn), // to b, past the end: message 34
+                            S(Scan::PgUp), S(Scan::F10)});
     EXPECT_TRUE(Shows(1, 35));
     EXPECT_EQ(ShownValue(2).substr(0, 1), "a") << "still on the first record";
     EXPECT_TRUE(Shows(4, 34));
@@ -118,13 +120,13 @@ TEST_F(BrowseTest, PagingPastEitherEnd) {
 TEST_F(BrowseTest, CtrlHomeAndCtrlEndSkipMarkedRecords) {
     Browse({{"a"}, {"b"}, {"c"}},
            {S(Scan::CtrlEnd), S(Scan::F5), S(Scan::F10), // c marked; on past the end
-            S(Scan::PgUp),                              // message 34: back to b
+            S(Scan::PgUp),                               // message 34: back to b
             S(Scan::CtrlHome), S(Scan::PgDn), S(Scan::F10)});
     EXPECT_EQ(ShownValue(1).substr(0, 1), "c");
     EXPECT_EQ(ShownNumber(1), "3  ");
-    EXPECT_EQ(test::FirstDifference(home.read('B', "LIST.DOC"),
-                                    ListFileBytes("LIST", "01-01-01", "01-01-01", {"NAME"},
-                                                  {{"a"}, {"b"}})),
+    EXPECT_EQ(test::FirstDifference(
+                  home.read('B', "LIST.DOC"),
+                  ListFileBytes("LIST", "01-01-01", "01-01-01", {"NAME"}, {{"a"}, {"b"}})),
               "same");
 }
 
@@ -159,8 +161,7 @@ TEST_F(BrowseTest, FindNextGoesToTheNextMatchOrSaysThereIsNone) {
     SearchActive = true;
     SearchText.assign("AN");
     SearchField = 1;
-    Browse({{"anne"}, {"bob"}, {"dan"}, {"eve"}},
-           {S(Scan::F8), S(Scan::F8), C('k'), S(Scan::F10)});
+    Browse({{"anne"}, {"bob"}, {"dan"}, {"eve"}}, {S(Scan::F8), S(Scan::F8), C('k'), S(Scan::F10)});
     EXPECT_EQ(ShownValue(1).substr(0, 3), "dan");
     EXPECT_EQ(ShownNumber(1), "3  ");
     EXPECT_TRUE(Shows(2, 87)) << "no further match";

@@ -21,7 +21,8 @@ class RecordFormTest : public ::testing::Test {
     }
     std::string Text(int row, int column, int n) {
         std::string s;
-        for (int c = column; c < column + n; ++c) s.push_back(static_cast<char>(ImageCell(row, c)[0]));
+        for (int c = column; c < column + n; ++c)
+            s.push_back(static_cast<char>(ImageCell(row, c)[0]));
         return s;
     }
     test::TestHome home;

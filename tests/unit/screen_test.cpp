@@ -57,7 +57,8 @@ TEST_F(ScreenTest, RefreshTranslatesEveryLogicalAttributeThroughTheScheme) {
         for (int a = 1; a <= 20; ++a) ImageCell(2, a)[1] = static_cast<uint8_t>(a);
         RefreshScreen();
         for (int a = 1; a <= 20; ++a)
-            EXPECT_EQ(HeadlessAttr(2, a), ColourScheme(k)[a - 1]) << "scheme " << k << " attr " << a;
+            EXPECT_EQ(HeadlessAttr(2, a), ColourScheme(k)[a - 1])
+                << "scheme " << k << " attr " << a;
         // A value no screen uses (from a damaged file) shows as normal text.
         ImageCell(2, 30)[1] = 0;
         ImageCell(2, 31)[1] = 200;

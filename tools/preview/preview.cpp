@@ -122,7 +122,7 @@ int main(int argc, char** argv) {
         for (int c = 0; c < kScreenColumns; ++c) {
             if (roles) {
                 uint8_t a = ImageCell(r, c)[1];
-                out.push_back(a >= 1 && a <= 9 ? static_cast<char>('0' + a)
+                out.push_back(a >= 1 && a <= 9     ? static_cast<char>('0' + a)
                               : a >= 10 && a <= 20 ? static_cast<char>('A' + a - 10)
                                                    : '?');
                 continue;
