@@ -1,0 +1,39 @@
+# Start-up failures of the real program: each writes exactly one line to
+# standard output and ends before any screen, leaving the files as they were.
+source "$(dirname "$0")/lib.sh" "$@"
+
+home="$ROSTERIX_HOME"
+fresh_home() {
+    rm -rf "$home"
+    mkdir -p "$home/A" "$home/B"
+    cp "$RX_DATA/ROSTERIX.SYS" "$RX_DATA/ROSTERIX.TXT" "$RX_DATA/ROSTERIX.HLP" "$home/A/"
+}
+expect_output() {
+    local what=$1 want=$2 got
+    got=$(TERM=dumb "$RX_PROGRAM" </dev/null 2>&1)
+    [ "$got" = "$want" ] || { echo "FAIL ($RX_TEST_NAME): $what: got '$got'" >&2; exit 1; }
+}
+
+fresh_home
+rm "$home/A/ROSTERIX.TXT"
+expect_output "catalogue missing" "ROSTERIX.TXT must be in default drive."
+[ ! -e "$home/A/ROSTERIX.TXT" ] || { echo "FAIL: a missing file was recreated" >&2; exit 1; }
+
+fresh_home
+old=$(od -A n -t u1 -j 600 -N 1 "$home/A/ROSTERIX.TXT" | tr -d ' ')
+printf "\\$(printf '%03o' $((old ^ 1)))" | dd of="$home/A/ROSTERIX.TXT" bs=1 seek=600 conv=notrunc status=none
+expect_output "one byte of the catalogue changed" "Data Integrity Error."
+
+fresh_home
+rm "$home/A/ROSTERIX.SYS"
+expect_output "settings missing" "ROSTERIX.SYS must be in default drive."
+
+fresh_home
+printf '\x01' | dd of="$home/A/ROSTERIX.SYS" bs=1 seek=5 conv=notrunc status=none
+expect_output "settings of another version" "Incompatible version of ROSTERIX.SYS"
+
+fresh_home
+want=$(printf 'System memory configuration too small. \a\nROSTERIX requires at least 150K. ')
+got=$(ROSTERIX_MEMORY_KB=149 TERM=dumb "$RX_PROGRAM" </dev/null 2>&1)
+[ "$got" = "$want" ] || { echo "FAIL ($RX_TEST_NAME): memory: got '$got'" >&2; exit 1; }
+rx_pass
