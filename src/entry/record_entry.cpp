@@ -113,6 +113,19 @@ void CloseUp(Run& run, FieldList& record) {
     }
 }
 
+enum class EndAnswer { GoOn, Leave, Abandon };
+
+// Message 35 or 34 at an end of the list: F10 leaves, Esc goes through
+// ConfirmAbandon, the page key back into the list goes on.
+EndAnswer AtEndOfList(Run& run, uint8_t block, uint16_t backKey) {
+    SetCursor(25, 1);
+    uint16_t key = 0, ext = 0;
+    ShowMessageWait(block, key, ext, Keys({Scan::F10, backKey}));
+    if (ext == Scan::F10) return EndAnswer::Leave;
+    if (key == Char::Esc && ConfirmAbandon(run)) return EndAnswer::Abandon;
+    return EndAnswer::GoOn;
+}
+
 Status FromForm(FormResult r) {
     return static_cast<Status>(static_cast<uint8_t>(r));
 }
@@ -280,27 +293,19 @@ void EditRecords(Status& status, bool appendMode, bool alwaysSave) {
         }
 
         // 9: the ends of the list.
+        EndAnswer end = EndAnswer::GoOn;
         if (CurrentRecord == 0) {
             run.nextRecord();
-            SetCursor(25, 1);
-            uint16_t key = 0, ext = 0;
-            ShowMessageWait(35, key, ext, Keys({Scan::F10, Scan::PgDn}));
-            if (ext == Scan::F10) break;
-            if (key == Char::Esc && ConfirmAbandon(run)) {
-                status = Status::Cancelled;
-                break;
-            }
+            end = AtEndOfList(run, 35, Scan::PgDn);
         } else if (!appendMode && CurrentRecord > ListHeader.RecordCount()) {
             run.previousRecord();
             ShowStatus(run);
-            SetCursor(25, 1);
-            uint16_t key = 0, ext = 0;
-            ShowMessageWait(34, key, ext, Keys({Scan::F10, Scan::PgUp}));
-            if (ext == Scan::F10) break;
-            if (key == Char::Esc && ConfirmAbandon(run)) {
-                status = Status::Cancelled;
-                break;
-            }
+            end = AtEndOfList(run, 34, Scan::PgUp);
+        }
+        if (end == EndAnswer::Leave) break;
+        if (end == EndAnswer::Abandon) {
+            status = Status::Cancelled;
+            break;
         }
     }
 

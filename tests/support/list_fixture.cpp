@@ -24,9 +24,8 @@ Bytes RecordBlock(const std::vector<std::string>& names, const std::vector<std::
     return r;
 }
 
-Bytes ListFileBytes(const std::string& name, const std::string& created, const std::string& updated,
-                    const std::vector<std::string>& names,
-                    const std::vector<std::vector<std::string>>& records) {
+Bytes HeaderBytes(const std::string& name, const std::string& created, const std::string& updated,
+                  int count) {
     Bytes h(1024, 0);
     std::fill(h.begin(), h.begin() + 0x28, ' ');
     std::fill(h.begin() + 0x1BA, h.begin() + 0x1C2, ' ');
@@ -35,7 +34,6 @@ Bytes ListFileBytes(const std::string& name, const std::string& created, const s
     std::copy(banner.begin(), banner.end(), h.begin() + 0x152);
     std::copy(created.begin(), created.end(), h.begin() + 0x194);
     std::copy(updated.begin(), updated.end(), h.begin() + 0x19C);
-    const int count = static_cast<int>(records.size());
     h[0x1FC] = static_cast<uint8_t>(count);
     h[0x1FE] = 1;
     for (int k = 1; k <= count; ++k) {
@@ -44,11 +42,18 @@ Bytes ListFileBytes(const std::string& name, const std::string& created, const s
     }
     h[0x300] = static_cast<uint8_t>(count + 1);
     if (count > 0) h[0x302] = 1;
+    return h;
+}
+
+Bytes ListFileBytes(const std::string& name, const std::string& created, const std::string& updated,
+                    const std::vector<std::string>& names,
+                    const std::vector<std::vector<std::string>>& records) {
+    Bytes f = HeaderBytes(name, created, updated, static_cast<int>(records.size()));
     for (const auto& values : records) {
         Bytes r = RecordBlock(names, values);
-        h.insert(h.end(), r.begin(), r.end());
+        f.insert(f.end(), r.begin(), r.end());
     }
-    return h;
+    return f;
 }
 
 std::string FirstDifference(const Bytes& a, const Bytes& b) {

@@ -13,6 +13,10 @@ using Bytes = std::vector<uint8_t>;
 // One 512-byte record: the prefix, then name and value pairs, then zeros.
 Bytes RecordBlock(const std::vector<std::string>& names, const std::vector<std::string>& values);
 
+// The 1024-byte header the system writes for a list of count records.
+Bytes HeaderBytes(const std::string& name, const std::string& created, const std::string& updated,
+                  int count);
+
 // A whole list file as the system writes it: header with name, dates, count,
 // tables and banner, then one record block per record.
 Bytes ListFileBytes(const std::string& name, const std::string& created, const std::string& updated,

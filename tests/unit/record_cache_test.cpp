@@ -20,6 +20,7 @@
 #include "storage/open_list.h"
 #include "storage/record_cache.h"
 #include "storage/record_transfer.h"
+#include "support/list_fixture.h"
 #include "support/test_home.h"
 
 namespace rx {
@@ -31,37 +32,11 @@ using Strings = std::vector<std::string>;
 // ---- Fixtures, written independently of the code under test ----
 
 Bytes EncodeRecord(const Strings& names, const Strings& values) {
-    Bytes r = {0x01, 0x00, 0xFF, 0x03, 0xB3, 0x31, 0x2E, 0x2E, 0xAF};
-    r.insert(r.end(), 80, 0x2E);
-    r.push_back(0xAE);
-    for (std::size_t i = 0; i < names.size(); ++i) {
-        r.push_back(0xC3);
-        r.insert(r.end(), names[i].begin(), names[i].end());
-        r.insert(r.end(), {0xC3, 0xAE});
-        r.insert(r.end(), values[i].begin(), values[i].end());
-        r.insert(r.end(), {0xC3, 0xAE});
-    }
-    r.resize(512, 0);
-    return r;
+    return test::RecordBlock(names, values);
 }
 
 Bytes Header(int count) {
-    Bytes h(1024, 0);
-    std::fill(h.begin(), h.begin() + 0x28, ' ');
-    std::fill(h.begin() + 0x1BA, h.begin() + 0x1C2, ' ');
-    const std::string name = "LIST",
-                      banner = "This list was created by the ROSTERIX! list processor.";
-    std::copy(name.begin(), name.end(), h.begin());
-    std::copy(banner.begin(), banner.end(), h.begin() + 0x152);
-    h[0x1FC] = static_cast<uint8_t>(count);
-    h[0x1FE] = 1;
-    for (int k = 1; k <= count; ++k) {
-        h[0x200 + k - 1] = static_cast<uint8_t>(k + 1);
-        if (k <= 253) h[0x303 + k - 1] = 1;
-    }
-    h[0x300] = static_cast<uint8_t>(count + 1);
-    h[0x302] = count > 0 ? 1 : 0;
-    return h;
+    return test::HeaderBytes("LIST", "", "", count);
 }
 
 // A list of n fields; record k, field i holds a value naming both, padded to width.

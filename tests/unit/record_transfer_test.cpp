@@ -21,6 +21,7 @@
 #include "storage/open_list.h"
 #include "storage/record_cache.h"
 #include "storage/record_transfer.h"
+#include "support/list_fixture.h"
 #include "support/test_home.h"
 
 namespace rx {
@@ -39,38 +40,13 @@ Bytes Prefix() {
 }
 
 Bytes EncodeRecord(const Strings& names, const Strings& values) {
-    Bytes r = Prefix();
-    for (std::size_t i = 0; i < names.size(); ++i) {
-        r.push_back(0xC3);
-        r.insert(r.end(), names[i].begin(), names[i].end());
-        r.insert(r.end(), {0xC3, 0xAE});
-        r.insert(r.end(), values[i].begin(), values[i].end());
-        r.insert(r.end(), {0xC3, 0xAE});
-    }
-    r.resize(512, 0);
-    return r;
+    return test::RecordBlock(names, values);
 }
 
 const std::string kBannerText = "This list was created by the ROSTERIX! list processor.";
 
 Bytes Header(const std::string& name, int count) {
-    Bytes h(1024, 0);
-    std::fill(h.begin(), h.begin() + 0x28, ' ');
-    std::fill(h.begin() + 0x1BA, h.begin() + 0x1C2, ' ');
-    std::copy(name.begin(), name.end(), h.begin());
-    std::copy(kBannerText.begin(), kBannerText.end(), h.begin() + 0x152);
-    const std::string created = "03-14-25", updated = "04-01-26";
-    std::copy(created.begin(), created.end(), h.begin() + 0x194);
-    std::copy(updated.begin(), updated.end(), h.begin() + 0x19C);
-    h[0x1FC] = static_cast<uint8_t>(count);
-    h[0x1FE] = 1;
-    for (int k = 1; k <= count; ++k) {
-        h[0x200 + k - 1] = static_cast<uint8_t>(k + 1);
-        if (k <= 253) h[0x303 + k - 1] = 1;
-    }
-    h[0x300] = static_cast<uint8_t>(count + 1);
-    h[0x302] = count > 0 ? 1 : 0;
-    return h;
+    return test::HeaderBytes(name, "03-14-25", "04-01-26", count);
 }
 
 Bytes ListFile(const Strings& names, const std::vector<Strings>& records) {
