@@ -25,11 +25,6 @@ uint16_t Word(const uint8_t* p) {
     return static_cast<uint16_t>(p[0] | (p[1] << 8));
 }
 
-Rect RectAt(const uint8_t* p) {
-    return {static_cast<int8_t>(p[0]), static_cast<int8_t>(p[1]), static_cast<int8_t>(p[2]),
-            static_cast<int8_t>(p[3])};
-}
-
 // Block 104 says that the help file's offsets or a topic's size are wrong.
 void ShowDamaged() {
     uint16_t key = 0, ext = 0;
@@ -92,7 +87,7 @@ void ShowHelpTopic(const Rect& limit, uint16_t exitKey, uint8_t topic, bool page
         fcb.setRecordSize(1);
         fcb.setRandomRecord(512 + start);
         BlockRead(fcb, TransferBuffer.data(), static_cast<uint16_t>(end - start));
-        Rect page = RectAt(TransferBuffer.data());
+        Rect page = BlockClearRect(TransferBuffer.data()); // the page rectangle
         sound = !page.empty() && page.r2 - page.r1 + 1 <= kHelpMaxLines;
     }
     FcbClose(fcb, status);
@@ -103,7 +98,7 @@ void ShowHelpTopic(const Rect& limit, uint16_t exitKey, uint8_t topic, bool page
 
     // The window is clipped to the limit given.
     uint8_t* w = TransferBuffer.data() + 4;
-    Rect window = RectAt(w);
+    Rect window = BlockTextRect(TransferBuffer.data()); // the window rectangle
     if (window.r1 < limit.r1) window.r1 = limit.r1;
     if (window.c1 < limit.c1) window.c1 = limit.c1;
     if (window.r2 > limit.r2) window.r2 = limit.r2;
@@ -119,8 +114,9 @@ void ShowHelpTopic(const Rect& limit, uint16_t exitKey, uint8_t topic, bool page
 void ShowTextPage(const uint8_t* topic, std::size_t size, uint16_t exitKey, uint16_t& key,
                   uint16_t& ext, bool pageKeysOnly) {
     if (size < 8) return;
-    Rect page = RectAt(topic);
-    const Rect window = RectAt(topic + 4);
+    // A topic begins with its two rectangles, laid out as a block's are.
+    Rect page = BlockClearRect(topic);
+    const Rect window = BlockTextRect(topic);
     const uint8_t* const end = topic + size;
     std::array<const uint8_t*, kHelpMaxLines> lineStart{};
     const uint8_t* position = topic + 8;

@@ -149,7 +149,8 @@ TEST_F(ShippedCatalogue, TheNullBlockIsEmptyAndSharedWithNoRealBlock) {
 
 TEST_F(ShippedCatalogue, PopUpsCoverExactlyWhatTheySave) {
     // ShowMessageWait saves the clear rectangle and draws the text rectangle.
-    for (int n : {36, 37, 40, 52, 53, 59, 79, 86, 104}) {
+    for (int n : {34, 35, 36, 37, 40, 42,  43,  46,  52,  53, 54,
+                  59, 65, 79, 86, 87, 101, 102, 104, 105, 106}) {
         EXPECT_FALSE(Text(n).empty()) << "block " << n;
         EXPECT_EQ(Text(n), Clear(n)) << "block " << n;
     }
@@ -165,6 +166,48 @@ TEST_F(ShippedCatalogue, MenusLeaveTheChoiceBoxToThePrompt) {
     EXPECT_EQ(Text(64).r1, 22);
     EXPECT_LT(Text(32).r2, Text(64).r1) << "the hint lies in cells the main menu leaves blank";
     EXPECT_LE(Text(100).r2, 21) << "the system prompt follows at row 22";
+}
+
+TEST_F(ShippedCatalogue, TheCellsTheProgramWritesAreLeftBlank) {
+    // Boxes the program writes characters into take their colour from the block:
+    // input boxes role 4, printer boxes role 8 (0: any role, the program paints).
+    const struct {
+        int block, row, c1, c2, attr;
+    } boxes[] = {
+        {1, 10, 28, 28, 0},  {1, 12, 32, 39, 4},  {1, 16, 51, 52, 4},  {19, 13, 39, 39, 0},
+        {19, 15, 44, 51, 4}, {71, 8, 39, 39, 0},  {71, 10, 40, 47, 4}, {71, 15, 39, 39, 0},
+        {71, 17, 43, 50, 4}, {81, 8, 39, 39, 0},  {81, 10, 40, 47, 4}, {81, 15, 39, 39, 0},
+        {81, 17, 40, 47, 4}, {68, 9, 39, 39, 0},  {68, 10, 40, 47, 4}, {68, 15, 43, 78, 8},
+        {12, 9, 39, 39, 0},  {12, 10, 40, 47, 4}, {12, 12, 48, 49, 4}, {12, 17, 43, 78, 8},
+        {8, 22, 53, 53, 4},  {3, 14, 72, 73, 4},  {6, 21, 55, 56, 4},  {11, 24, 11, 18, 0},
+        {11, 24, 51, 53, 0}, {11, 24, 76, 78, 0},
+    };
+    for (const auto& b : boxes) {
+        for (int c = b.c1; c <= b.c2; ++c) {
+            SCOPED_TRACE(testing::Message()
+                         << "block " << b.block << " (" << b.row << "," << c << ")");
+            const Cell* cell = At(b.block, b.row, c);
+            if (cell == nullptr) {
+                // Only cells the program paints itself may lie outside the block.
+                EXPECT_EQ(b.attr, 0) << "the block must hold this box";
+                continue;
+            }
+            EXPECT_EQ(cell->ch, ' ');
+            if (b.attr != 0) {
+                EXPECT_EQ(cell->attr, b.attr);
+            }
+        }
+    }
+    // The list-name forms leave rows 21 to 23 to the drive indicator, the final
+    // question and the name check.
+    for (int n : {1, 19, 71, 81, 68, 12})
+        for (int r = 21; r <= 23; ++r)
+            for (int c = 0; c < 80; ++c) {
+                const Cell* cell = At(n, r, c);
+                if (cell != nullptr) {
+                    ASSERT_EQ(cell->ch, ' ') << "block " << n << " (" << r << "," << c << ")";
+                }
+            }
 }
 
 TEST_F(ShippedCatalogue, OpeningHintsShareRow24) {
