@@ -135,7 +135,7 @@ void EditPrinterField(Status& result, uint16_t& lastKey, const Rect& box) {
         // shows as the critical-error dialogue while they run.
         if (result != Status::CarryOn) static_cast<void>(ReadConfiguration(false));
     } else if (ext == Scan::Up) {
-        result = kStatusUp;
+        result = Status::Up;
     } else if (ext == Scan::Down || key == Char::Enter) {
         result = Status::Done;
     } else if (key == Char::Esc) {

@@ -9,9 +9,6 @@
 
 namespace rx {
 
-// The result of a field left with Up.
-inline constexpr Status kStatusUp = Status::Up;
-
 // The printer names are the lines of catalogue block 93, line n naming printer n.
 inline constexpr int kMaxPrinters = 100;
 
@@ -20,7 +17,7 @@ inline constexpr int kMaxPrinters = 100;
 void ShowPrinterChoice(const Rect& box);
 
 // The printer field: one key, with the cell at the box's start highlighted.
-// result: Done for Enter or Down, kStatusUp for Up, Cancelled for Esc, CarryOn
+// result: Done for Enter or Down, Status::Up for Up, Cancelled for Esc, CarryOn
 // when the printer list was left with Esc (stay in the field); after F3 and
 // F10 in the list, Done. Any other key, F1 after help included, leaves result
 // as it came in. lastKey: the extended code of the key. A printer accepted in

@@ -201,7 +201,7 @@ TEST_F(PrinterFieldTest, EditPrinterFieldResultsByKey) {
         uint16_t lastKey;
         uint16_t printer; // printerNumber and the definition in memory afterwards
     } cases[] = {
-        {"Up", {kUp}, kStatusUp, Scan::Up, 1},
+        {"Up", {kUp}, Status::Up, Scan::Up, 1},
         {"Down", {kDown}, Status::Done, Scan::Down, 1},
         {"Enter", {kEnter}, Status::Done, 0, 1},
         {"Esc", {kEsc}, Status::Cancelled, 0, 1},
