@@ -14,6 +14,7 @@
 #include "screen/critical_dialogue.h"
 #include "screen/screen_image.h"
 #include "startup/catalogue.h"
+#include "support/screen_probe.h"
 #include "support/test_home.h"
 
 namespace rx {
@@ -26,32 +27,9 @@ const Rect kPickBox{5, 66, 17, 73};
 const Rect kViewBox{7, 59, 15, 66};
 constexpr int kEchoRow = 15, kEchoColumn = 44;
 
-struct Key {
-    uint16_t ch, ext;
-};
 constexpr Key kUp{0, Scan::Up}, kDown{0, Scan::Down}, kPgDn{0, Scan::PgDn}, kF1{0, Scan::F1},
     kF2{0, Scan::F2}, kF10{0, Scan::F10}, kEnter{Char::Enter, 0}, kEsc{Char::Esc, 0},
     kLetter{'a', 0};
-
-void Push(const std::vector<Key>& keys) {
-    for (const Key& k : keys) HeadlessPushKey(k.ch, k.ext);
-}
-
-std::vector<uint8_t> Image() {
-    const uint8_t* p = ImageCell(0, 0);
-    return {p, p + 4000};
-}
-
-std::string ImageText(int r, int c, int n) {
-    std::string s;
-    for (int i = 0; i < n; ++i) s.push_back(static_cast<char>(ImageCell(r, c + i)[0]));
-    return s;
-}
-
-std::string Seen(std::size_t k, int r, int c, int n) {
-    return HeadlessScreensAtReads().at(k).substr(static_cast<std::size_t>(r * 81 + c),
-                                                 static_cast<std::size_t>(n));
-}
 
 std::string Padded(std::string s) {
     s.resize(8, ' ');

@@ -15,6 +15,7 @@
 #include "startup/initialise.h"
 #include "startup/main_program.h"
 #include "support/catalogue_builder.h"
+#include "support/screen_probe.h"
 #include "support/test_home.h"
 
 namespace rx {
@@ -26,15 +27,8 @@ const Rect kBox{15, 43, 15, 78};
 const char* const kNames[] = {"PRINTER ONE", "PRINTER TWO", "THIRD PRINTER"};
 constexpr int kPrinters = 3;
 
-struct Key {
-    uint16_t ch, ext;
-};
 constexpr Key kUp{0, Scan::Up}, kDown{0, Scan::Down}, kF1{0, Scan::F1}, kF3{0, Scan::F3},
     kF10{0, Scan::F10}, kEnter{Char::Enter, 0}, kEsc{Char::Esc, 0}, kLetter{'q', 0};
-
-void Push(const std::vector<Key>& keys) {
-    for (const Key& k : keys) HeadlessPushKey(k.ch, k.ext);
-}
 
 std::string Box(const char* name) {
     std::string s = name;
@@ -104,10 +98,6 @@ class PrinterFieldTest : public ::testing::Test {
     TestHome home;
 };
 
-std::string Seen(std::size_t k, int r, int c, int n) {
-    return HeadlessScreensAtReads().at(k).substr(static_cast<std::size_t>(r * 81 + c),
-                                                 static_cast<std::size_t>(n));
-}
 std::string SeenRow(std::size_t k, int r) {
     return Seen(k, r, 0, 80);
 }

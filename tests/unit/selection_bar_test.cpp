@@ -14,6 +14,7 @@
 #include "screen/screen_image.h"
 #include "screen/selection_bar.h"
 #include "support/catalogue_builder.h"
+#include "support/screen_probe.h"
 #include "support/test_home.h"
 
 namespace rx {
@@ -25,32 +26,8 @@ using namespace test;
 constexpr uint8_t kListBlock = 75;
 const Rect kListRows{10, 30, 13, 39};
 
-struct Key {
-    uint16_t ch, ext;
-};
 constexpr Key kUp{0, Scan::Up}, kDown{0, Scan::Down}, kPgUp{0, Scan::PgUp}, kPgDn{0, Scan::PgDn},
     kF10{0, Scan::F10}, kSpace{' ', 0}, kEnter{Char::Enter, 0}, kEsc{Char::Esc, 0}, kLetter{'x', 0};
-
-void Push(const std::vector<Key>& keys) {
-    for (const Key& k : keys) HeadlessPushKey(k.ch, k.ext);
-}
-
-std::vector<uint8_t> Image() {
-    const uint8_t* p = ImageCell(0, 0);
-    return {p, p + 4000};
-}
-
-std::string ImageText(int r, int c, int n) {
-    std::string s;
-    for (int i = 0; i < n; ++i) s.push_back(static_cast<char>(ImageCell(r, c + i)[0]));
-    return s;
-}
-
-// What the user saw at key read k: text of row r from column c, n cells.
-std::string Seen(std::size_t k, int r, int c, int n) {
-    return HeadlessScreensAtReads().at(k).substr(static_cast<std::size_t>(r * 81 + c),
-                                                 static_cast<std::size_t>(n));
-}
 
 // Whether (r, c) was shown in the bar's colours at key read k.
 bool SeenBar(std::size_t k, int r, int c) {
