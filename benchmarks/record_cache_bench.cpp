@@ -6,13 +6,13 @@
 #include <string>
 #include <vector>
 
+#include "lists/open_list.h"
 #include "platform/fcb.h"
 #include "platform/file_routines.h"
 #include "platform/headless.h"
 #include "platform/memory.h"
 #include "storage/field_list.h"
 #include "storage/list_file.h"
-#include "storage/open_list.h"
 #include "storage/record_cache.h"
 #include "storage/record_transfer.h"
 #include "support/test_home.h"

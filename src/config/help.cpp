@@ -9,13 +9,14 @@
 #include "platform/keys.h"
 #include "screen/area_save.h"
 #include "screen/catalogue_text.h"
+#include "screen/get_key.h"
 #include "screen/page_scroll.h"
 #include "screen/screen_image.h"
-#include "startup/get_key.h"
-#include "startup/main_program.h"
 #include "storage/record_cache.h"
 
 namespace rx {
+
+uint8_t HelpContext = 0;
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "screen/types.h"
+#include "common/types.h"
 
 namespace rx {
 
@@ -12,6 +12,9 @@ inline constexpr int kHelpTopics = 252;   // topics 0 to 251 have offsets in the
 inline constexpr int kHelpMaxLines = 100; // lines a topic may have
 inline constexpr int kHelpMaxBytes = 4096;
 inline constexpr uint8_t kOpeningTopic = 24;
+
+// Help topic of the current screen: every screen sets it, F1 shows it.
+extern uint8_t HelpContext;
 
 void ShowHelp();
 void ShowOpeningHelp();

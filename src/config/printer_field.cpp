@@ -8,12 +8,10 @@
 #include "config/settings.h"
 #include "platform/console.h"
 #include "platform/keys.h"
+#include "screen/catalogue.h"
 #include "screen/catalogue_text.h"
+#include "screen/get_key.h"
 #include "screen/screen_image.h"
-#include "startup/catalogue.h"
-#include "startup/get_key.h"
-#include "startup/initialise.h"
-#include "startup/main_program.h"
 
 namespace rx {
 

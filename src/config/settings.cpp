@@ -1,6 +1,14 @@
 // The configuration block and printer definition read from ROSTERIX.SYS.
 #include "config/settings.h"
 
+#include <array>
+#include <cstring>
+
+#include "platform/console.h"
+#include "platform/fcb.h"
+#include "platform/file_routines.h"
+#include "screen/screen_image.h"
+
 namespace rx {
 
 SystemConfigBlock SystemConfig{};
@@ -10,6 +18,59 @@ int PrinterCount = 0;
 const uint8_t* ColourScheme(int k) {
     if (k < 1 || k > kColourSchemes) k = 1;
     return SystemConfig.colourSchemes[k - 1];
+}
+
+void SelectColourScheme(int n) {
+    SystemConfig.colourSchemeNumber = static_cast<uint8_t>(n);
+    ApplyColourScheme(ColourScheme(n));
+    RefreshScreen();
+}
+
+bool ReadConfiguration(bool readBlock) {
+    Fcb fcb;
+    FileStatus status;
+    MakeFcb(fcb, ' ', "ROSTERIX", "SYS");
+    FcbOpen(fcb, status);
+    // A cancelled critical error leaves no open file behind: the same as not
+    // found. Only start-up ends the program for it; a printer chosen later
+    // keeps the definition in memory.
+    if (status != FileStatus::Ok) {
+        if (readBlock) {
+            WriteStandardOutput("ROSTERIX.SYS must be in default drive.");
+            WriteStandardOutput("\n");
+        }
+        return false;
+    }
+
+    const uint32_t fileSize = fcb.fileSize();
+    fcb.setRandomRecord(0);
+    fcb.setRecordSize(kConfigRecordSize);
+    if (readBlock) {
+        std::array<uint8_t, kConfigRecordSize> block{};
+        BlockRead(fcb, block.data(), 1);
+        // A file too short to hold the whole block cannot be a settings file of
+        // this version: the version check refuses the zeroed block.
+        if (fileSize < kConfigRecordSize) block.fill(0);
+        std::memcpy(&SystemConfig, block.data(), block.size());
+    }
+
+    // A damaged file may name a printer beyond its table: printer 1 stands in.
+    PrinterCount = fileSize > kPrinterTableStart
+                       ? static_cast<int>((fileSize - kPrinterTableStart) / kPrinterRecordSize)
+                       : 0;
+    int n = static_cast<int16_t>(SystemConfig.printerNumber);
+    if (n < 1 || n > PrinterCount) {
+        n = 1;
+        SystemConfig.printerNumber = 1;
+    }
+    std::array<uint8_t, kPrinterRecordSize> record{};
+    std::memcpy(record.data(), &PrinterDefinition, record.size());
+    ReadBytesAt(fcb, record.data(),
+                static_cast<uint16_t>(kPrinterTableStart + kPrinterRecordSize * (n - 1)),
+                kPrinterRecordSize);
+    std::memcpy(&PrinterDefinition, record.data(), record.size());
+    FcbClose(fcb, status);
+    return true;
 }
 
 } // namespace rx

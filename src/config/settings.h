@@ -46,12 +46,21 @@ inline constexpr uint16_t kConfigRecordSize = 208;
 inline constexpr uint16_t kPrinterRecordSize = 74;
 inline constexpr uint16_t kPrinterTableStart = 207;
 
-extern SystemConfigBlock SystemConfig;
-extern PrinterDefinitionRecord PrinterDefinition;
+extern SystemConfigBlock SystemConfig;            // the configuration block of ROSTERIX.SYS
+extern PrinterDefinitionRecord PrinterDefinition; // control sequences of the selected printer
 // Printers in the table of the settings file, counted when it was read.
 extern int PrinterCount;
 
 // The 20 bytes of colour scheme k (1..10; anything else gives scheme 1).
 const uint8_t* ColourScheme(int k);
+
+// Makes scheme n the current one and shows the screen in it: what Alt-n does.
+void SelectColourScheme(int n);
+
+// Reads the settings file on the default drive: the configuration block when
+// readBlock, and always the selected printer's definition. Returns false when
+// the file cannot be opened; at start-up (readBlock) the failure message is
+// then written to standard output and the program ends.
+bool ReadConfiguration(bool readBlock);
 
 } // namespace rx

@@ -3,22 +3,22 @@
 
 #include <algorithm>
 
+#include "config/help.h"
 #include "entry/record_entry.h"
 #include "entry/record_form.h"
+#include "lists/list_name_dialogue.h"
+#include "lists/open_list.h"
 #include "platform/console.h"
 #include "platform/fcb.h"
 #include "platform/file_routines.h"
-#include "printing/list_name_dialogue.h"
-#include "retrieval/file_utilities.h"
-#include "retrieval/search.h"
 #include "screen/catalogue_text.h"
 #include "screen/form_input.h"
 #include "screen/screen_image.h"
-#include "startup/main_program.h"
+#include "screen/working_screen.h"
 #include "storage/field_list.h"
 #include "storage/list_file.h"
-#include "storage/open_list.h"
 #include "storage/record_cache.h"
+#include "storage/record_search.h"
 #include "storage/record_transfer.h"
 
 namespace rx {

@@ -2,7 +2,7 @@
 // data-entry step they share.
 #pragma once
 
-#include "screen/types.h"
+#include "common/types.h"
 
 namespace rx {
 

@@ -8,15 +8,14 @@
 #include "platform/console.h"
 #include "platform/file_routines.h"
 #include "platform/keys.h"
-#include "retrieval/file_utilities.h"
-#include "retrieval/search.h"
+#include "screen/catalogue.h"
 #include "screen/catalogue_text.h"
 #include "screen/form_input.h"
 #include "screen/screen_image.h"
-#include "startup/catalogue.h"
-#include "startup/main_program.h"
+#include "screen/working_screen.h"
 #include "storage/list_file.h"
 #include "storage/record_cache.h"
+#include "storage/record_search.h"
 #include "storage/record_transfer.h"
 
 namespace rx {

@@ -2,7 +2,7 @@
 // records of the list browsed, changed and deleted one at a time.
 #pragma once
 
-#include "screen/types.h"
+#include "common/types.h"
 #include "storage/field_list.h"
 
 namespace rx {

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "screen/types.h"
+#include "common/types.h"
 #include "storage/field_list.h"
 
 namespace rx {

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "screen/types.h"
+#include "common/types.h"
 
 namespace rx {
 

@@ -6,8 +6,8 @@
 #include "platform/console.h"
 #include "platform/keys.h"
 #include "screen/area_save.h"
+#include "screen/catalogue.h"
 #include "screen/screen_image.h"
-#include "startup/catalogue.h"
 
 namespace rx {
 

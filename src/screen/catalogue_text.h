@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "screen/types.h"
+#include "common/types.h"
 
 namespace rx {
 

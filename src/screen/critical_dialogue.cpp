@@ -3,8 +3,8 @@
 
 #include "platform/critical_error.h"
 #include "platform/keys.h"
+#include "screen/catalogue.h"
 #include "screen/catalogue_text.h"
-#include "startup/catalogue.h"
 
 namespace rx {
 

@@ -3,15 +3,16 @@
 
 #include <algorithm>
 
-#include "config/help.h"
 #include "platform/console.h"
 #include "platform/keys.h"
+#include "screen/get_key.h"
 #include "screen/screen_image.h"
-#include "startup/get_key.h"
 
 namespace rx {
 
 namespace {
+
+HelpHandler helpHandler = nullptr;
 
 constexpr uint8_t kCursorCell = 12;
 
@@ -57,6 +58,14 @@ struct Box {
 };
 
 } // namespace
+
+void InstallHelpHandler(HelpHandler handler) {
+    helpHandler = handler;
+}
+
+void CallHelp() {
+    if (helpHandler != nullptr) helpHandler();
+}
 
 void EditLine(const ByteSet& valid, int row, int column, int maxLength, EditResult& result,
               int width, EditText& text, const ByteSet& terminators, uint8_t& lastExtended) {
@@ -127,7 +136,7 @@ void EditLine(const ByteSet& valid, int row, int column, int maxLength, EditResu
                 SetCursorShape(insert);
                 break;
             case Scan::F1:
-                ShowHelp();
+                CallHelp();
                 SetCursor(row, column + box.pos - 1);
                 break;
             case Scan::Up:

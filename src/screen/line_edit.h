@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "screen/types.h"
+#include "common/types.h"
 
 namespace rx {
 
@@ -17,8 +17,11 @@ enum class EditResult : uint8_t {
     Continue = 4, // internal: go on reading keys
 };
 
-// Text edited in a box; every editable string of the program holds up to 40.
-using EditText = PString<40>;
+// What F1 does while text is edited: shows help for the current screen. The
+// help viewer is installed at start-up; until then F1 does nothing.
+using HelpHandler = void (*)();
+void InstallHelpHandler(HelpHandler handler);
+void CallHelp();
 
 // Edits text in the box at (row, column) of maxLength cells (1 to 40). The
 // string is painted over width cells first; valid is the set of characters

@@ -4,8 +4,8 @@
 #include "platform/console.h"
 #include "platform/keys.h"
 #include "screen/catalogue_text.h"
+#include "screen/get_key.h"
 #include "screen/screen_image.h"
-#include "startup/get_key.h"
 
 namespace rx {
 

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "common/types.h"
 #include "platform/memory.h"
-#include "screen/types.h"
 
 namespace rx {
 

@@ -6,11 +6,11 @@
 
 #include "platform/console.h"
 #include "platform/keys.h"
+#include "screen/catalogue.h"
 #include "screen/catalogue_text.h"
+#include "screen/get_key.h"
 #include "screen/page_scroll.h"
 #include "screen/screen_image.h"
-#include "startup/catalogue.h"
-#include "startup/get_key.h"
 
 namespace rx {
 

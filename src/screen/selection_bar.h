@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
+#include "common/types.h"
 #include "screen/area_save.h"
-#include "screen/types.h"
 
 namespace rx {
 

@@ -1,21 +1,21 @@
-// DetectScreen, ReadConfiguration and InitialiseSystem.
+// DetectScreen and InitialiseSystem.
 #include "startup/initialise.h"
 
 #include <cstring>
 
+#include "config/help.h"
 #include "config/settings.h"
+#include "lists/list_name_dialogue.h"
 #include "platform/console.h"
 #include "platform/critical_error.h"
 #include "platform/fcb.h"
 #include "platform/file_routines.h"
+#include "screen/get_key.h"
+#include "screen/line_edit.h"
 #include "screen/screen_image.h"
+#include "storage/record_cache.h"
 
 namespace rx {
-
-ByteSet DriveLetters;
-uint16_t MemoryTop = 0;
-uint16_t FarPoolStart = 0;
-uint16_t BlockRecords = 8;
 
 namespace {
 
@@ -32,49 +32,11 @@ void DetectScreen() {
     BlockRecords = 8;
 }
 
-bool ReadConfiguration(bool readBlock) {
-    Fcb fcb;
-    FileStatus status;
-    MakeFcb(fcb, ' ', "ROSTERIX", "SYS");
-    FcbOpen(fcb, status);
-    // A cancelled critical error leaves no open file behind: the same as not
-    // found. Only start-up ends the program for it; a printer chosen later
-    // keeps the definition in memory.
-    if (status != FileStatus::Ok)
-        return readBlock ? Fail("ROSTERIX.SYS must be in default drive.") : false;
-
-    const uint32_t fileSize = fcb.fileSize();
-    fcb.setRandomRecord(0);
-    fcb.setRecordSize(kConfigRecordSize);
-    if (readBlock) {
-        std::array<uint8_t, kConfigRecordSize> block{};
-        BlockRead(fcb, block.data(), 1);
-        // A file too short to hold the whole block cannot be a settings file of
-        // this version: the version check refuses the zeroed block.
-        if (fileSize < kConfigRecordSize) block.fill(0);
-        std::memcpy(&SystemConfig, block.data(), block.size());
-    }
-
-    // A damaged file may name a printer beyond its table: printer 1 stands in.
-    PrinterCount = fileSize > kPrinterTableStart
-                       ? static_cast<int>((fileSize - kPrinterTableStart) / kPrinterRecordSize)
-                       : 0;
-    int n = static_cast<int16_t>(SystemConfig.printerNumber);
-    if (n < 1 || n > PrinterCount) {
-        n = 1;
-        SystemConfig.printerNumber = 1;
-    }
-    std::array<uint8_t, kPrinterRecordSize> record{};
-    std::memcpy(record.data(), &PrinterDefinition, record.size());
-    ReadBytesAt(fcb, record.data(),
-                static_cast<uint16_t>(kPrinterTableStart + kPrinterRecordSize * (n - 1)),
-                kPrinterRecordSize);
-    std::memcpy(&PrinterDefinition, record.data(), record.size());
-    FcbClose(fcb, status);
-    return true;
-}
-
 bool InitialiseSystem() {
+    // What the lower layers hand up to: Alt-digits and F1.
+    InstallColourHotKeyHandler(SelectColourScheme);
+    InstallHelpHandler(ShowHelp);
+
     // 1. Settings.
     if (!ReadConfiguration(true)) return false;
 

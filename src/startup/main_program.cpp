@@ -5,25 +5,24 @@
 #include "config/help.h"
 #include "config/settings.h"
 #include "entry/create_list.h"
+#include "lists/list_name_dialogue.h"
 #include "platform/console.h"
 #include "platform/critical_error.h"
 #include "platform/file_routines.h"
 #include "platform/keys.h"
-#include "printing/list_name_dialogue.h"
-#include "retrieval/search.h"
+#include "screen/catalogue.h"
 #include "screen/catalogue_text.h"
 #include "screen/critical_dialogue.h"
 #include "screen/line_edit.h"
 #include "screen/screen_image.h"
-#include "startup/catalogue.h"
 #include "startup/initialise.h"
 #include "storage/field_list.h"
+#include "storage/record_search.h"
 
 namespace rx {
 
 bool QuitRequested = false;
 bool ShowMenuHint = true;
-uint8_t HelpContext = 0;
 
 namespace {
 

@@ -5,9 +5,8 @@
 
 namespace rx {
 
-extern bool QuitRequested;
-extern bool ShowMenuHint;
-extern uint8_t HelpContext; // help topic of the current screen
+extern bool QuitRequested; // the user chose to leave: the main menu loop ends
+extern bool ShowMenuHint;  // the main menu shows its hint line (until the first choice)
 
 // Runs the program from start-up to the closing screen. Returns when the user
 // leaves, or at once after a start-up failure (its message already written).

@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "screen/types.h"
+#include "common/types.h"
 
 namespace rx {
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "screen/line_edit.h"
+#include "common/types.h"
 
 namespace rx {
 

@@ -5,6 +5,8 @@
 #include <array>
 #include <cstdint>
 
+#include "platform/fcb.h"
+
 namespace rx {
 
 inline constexpr int kMaxRecords = 254;
@@ -58,5 +60,10 @@ struct ListHeaderBytes {
 
 // The header of the open list, in memory while the list is open.
 extern ListHeaderBytes ListHeader;
+
+// Control block of the open list's file: drive DataDrive, the list name,
+// extension DOC, record size 512 once opened or created. The record cache and
+// the record transfer routines read and write the list through it.
+extern Fcb ListFcb;
 
 } // namespace rx

@@ -10,12 +10,14 @@
 #include <span>
 #include <vector>
 
-#include "startup/initialise.h"
 #include "storage/far_pool.h"
-#include "storage/open_list.h"
 #include "storage/record_transfer.h"
 
 namespace rx {
+
+uint16_t MemoryTop = 0;
+uint16_t FarPoolStart = 0;
+uint16_t BlockRecords = 8;
 
 std::array<uint8_t, kTransferBufferSize> TransferBuffer{};
 uint16_t CurrentRecord = 0;

@@ -15,6 +15,11 @@ namespace rx {
 // Eight 512-byte file records: the block being read or written. The help
 // viewer also loads its topic here.
 inline constexpr int kMaxBlockRecords = 8;
+
+// Set at start-up from the memory the program may use.
+extern uint16_t MemoryTop;    // first paragraph above the memory the program may use
+extern uint16_t FarPoolStart; // first paragraph of the far memory pool
+extern uint16_t BlockRecords; // records per cache block
 inline constexpr std::size_t kTransferBufferSize = kMaxBlockRecords * 512;
 extern std::array<uint8_t, kTransferBufferSize> TransferBuffer;
 

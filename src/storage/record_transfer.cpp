@@ -1,5 +1,5 @@
-// Formatting and parsing of data records, the list header, loading the field
-// names and closing a list.
+// Formatting and parsing of data records, the list header and the block
+// transfers of list files.
 #include "storage/record_transfer.h"
 
 #include <algorithm>
@@ -8,14 +8,10 @@
 
 #include "platform/console.h"
 #include "platform/file_routines.h"
-#include "screen/catalogue_text.h"
-#include "screen/screen_image.h"
-#include "storage/open_list.h"
 #include "storage/record_cache.h"
 
 namespace rx {
 
-FileStatus CloseListStatus = FileStatus::Ok;
 TransferCounts StorageTransfers;
 
 namespace {
@@ -24,9 +20,6 @@ namespace {
 constexpr std::size_t kFieldRoom = kFileRecordSize - RecordPrefix.size(); // 422
 // Marks around one field pair: C3 name C3 AE value C3 AE.
 constexpr std::size_t kPairMarks = 5;
-
-// Scratch for the first record while the field names are loaded.
-std::array<uint8_t, kFileRecordSize> nameRecord{};
 
 std::string_view Cut(std::string_view s, std::size_t n) {
     return s.substr(0, std::min(s.size(), n));
@@ -144,49 +137,6 @@ void WriteListHeader() {
     ListHeader.b[HeaderOffset::One] = 1;
     std::copy_n(kBanner, sizeof kBanner - 1, ListHeader.b.begin() + HeaderOffset::Banner);
     WriteFileRecords(ListFcb, 0, ListHeader.b.data(), 2);
-}
-
-void LoadFieldNames(Status& status) {
-    ReadListHeader();
-    ClearFieldList(NameMap);
-    if (ListHeader.RecordCount() >= 1) {
-        ReadFileRecords(ListFcb, ListHeader.RecordTable(1), nameRecord.data(), 1);
-        ParseRecord(nameRecord, NameMap, NameLayout, kNameCapacity);
-    }
-    if (NameMap.count != 0) return;
-
-    ClearScreen();
-    SetCursor(25, 1);
-    uint16_t key = 0, ext = 0;
-    ShowMessageWait(59, key, ext, AllBytes());
-    std::fill_n(ListHeader.b.begin() + HeaderOffset::ListName, 8, uint8_t{' '});
-    status = Status::Cancelled;
-    ClearFieldList(NameMap);
-}
-
-void CloseList() {
-    CloseListStatus = FileStatus::Ok;
-    if (ListChanged == 0) return;
-    ClearScreen();
-    ShowCatalogueText(9);
-    SetCursor(25, 1);
-    RefreshScreen();
-    const uint32_t incompleteBefore = StorageTransfers.incomplete;
-    FlushAllRecords();
-    WriteListHeader();
-    // The file ends with the list's last record: records left beyond it (by
-    // deletions or an earlier, longer list) are cut off, so nothing stale stays.
-    ListFcb.setRecordSize(kFileRecordSize);
-    ListFcb.setRandomRecord(static_cast<uint32_t>(ListHeader.RecordCount()) + 2);
-    BlockWrite(ListFcb, nullptr, 0);
-    FileStatus status = FileStatus::Failed;
-    FcbClose(ListFcb, status);
-    // An abandoned transfer marks the control block failed, and its close then
-    // reports 7Fh; a transfer that fell short is never taken for a save.
-    if (status == FileStatus::Ok &&
-        (StorageTransfers.incomplete != incompleteBefore || RecordWriteFailed))
-        status = FileStatus::CriticalError;
-    CloseListStatus = status;
 }
 
 } // namespace rx

@@ -1,6 +1,5 @@
 // Record transfer: formatting a field list into a 512-byte data record and
-// parsing one back, reading and writing the list header, loading the field
-// names of a list that is being opened, and closing a list; with the block
+// parsing one back, reading and writing the list header; with the block
 // transfers of list files and their counts.
 #pragma once
 
@@ -8,8 +7,8 @@
 #include <cstdint>
 #include <span>
 
+#include "common/types.h"
 #include "platform/fcb.h"
-#include "screen/types.h"
 #include "storage/field_list.h"
 #include "storage/list_file.h"
 
@@ -50,20 +49,6 @@ void ParseRecord(ConstRecordBytes source, FieldList& list, const RecordLayout& l
 void ReadListHeader();
 // Byte 1FEh := 1, the banner, then ListHeader to file records 0 and 1.
 void WriteListHeader();
-
-// Reads the header and the field names (from record 1) of the list whose file
-// is open in ListFcb. No names (no record, or none in it): message 59, the
-// list name blanked, NameMap empty and status Cancelled; otherwise status stays.
-void LoadFieldNames(Status& status);
-
-// Saves a changed list (the "writing" screen, every changed record, the
-// header) and closes its file; a list that was only read is left alone.
-void CloseList();
-// How the last CloseList ended: Ok when nothing needed saving or the save was
-// committed; CriticalError when a critical error was given up or a transfer
-// abandoned, so that the file keeps its content from before; Failed when the
-// close was refused.
-extern FileStatus CloseListStatus;
 
 // Random block transfers of count (1 to 8) file records of 512 bytes through
 // fcb, from file record first on. A read zeroes the buffer first, so records

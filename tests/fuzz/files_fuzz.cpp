@@ -9,19 +9,19 @@
 #include <vector>
 
 #include "catalogue_sum.h"
+#include "lists/open_list.h"
 #include "platform/critical_error.h"
 #include "platform/fcb.h"
 #include "platform/file_routines.h"
 #include "platform/headless.h"
 #include "platform/home.h"
 #include "platform/keys.h"
+#include "screen/catalogue.h"
 #include "screen/catalogue_text.h"
 #include "screen/screen_image.h"
-#include "startup/catalogue.h"
 #include "startup/initialise.h"
 #include "storage/field_list.h"
 #include "storage/list_file.h"
-#include "storage/open_list.h"
 #include "storage/record_cache.h"
 #include "storage/record_transfer.h"
 

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "catalogue_sum.h"
-#include "startup/catalogue.h"
+#include "screen/catalogue.h"
 
 namespace rx::test {
 

@@ -10,7 +10,7 @@
 #include "platform/headless.h"
 #include "platform/home.h"
 #include "platform/memory.h"
-#include "startup/catalogue.h"
+#include "screen/catalogue.h"
 #include "startup/initialise.h"
 
 namespace rx::test {

@@ -5,9 +5,9 @@
 #include <functional>
 
 #include "platform/headless.h"
+#include "screen/catalogue.h"
 #include "screen/catalogue_text.h"
 #include "screen/screen_image.h"
-#include "startup/catalogue.h"
 #include "startup/initialise.h"
 #include "support/catalogue_builder.h"
 #include "support/test_home.h"

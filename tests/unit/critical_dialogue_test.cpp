@@ -4,16 +4,18 @@
 
 #include <filesystem>
 
+#include "lists/list_name_dialogue.h"
 #include "platform/critical_error.h"
 #include "platform/fcb.h"
 #include "platform/file_routines.h"
 #include "platform/headless.h"
 #include "platform/keys.h"
+#include "screen/catalogue.h"
 #include "screen/catalogue_text.h"
 #include "screen/critical_dialogue.h"
 #include "screen/screen_image.h"
-#include "startup/catalogue.h"
 #include "startup/initialise.h"
+#include "storage/record_cache.h"
 #include "support/test_home.h"
 
 namespace rx {

@@ -6,14 +6,14 @@
 #include <string>
 #include <vector>
 
-#include "entry/directory.h"
+#include "lists/directory.h"
 #include "platform/critical_error.h"
 #include "platform/headless.h"
 #include "platform/keys.h"
+#include "screen/catalogue.h"
 #include "screen/catalogue_text.h"
 #include "screen/critical_dialogue.h"
 #include "screen/screen_image.h"
-#include "startup/catalogue.h"
 #include "support/screen_probe.h"
 #include "support/test_home.h"
 

@@ -3,9 +3,9 @@
 
 #include "platform/headless.h"
 #include "platform/keys.h"
+#include "screen/catalogue.h"
 #include "screen/form_input.h"
 #include "screen/screen_image.h"
-#include "startup/catalogue.h"
 #include "support/test_home.h"
 
 namespace rx {

@@ -6,10 +6,12 @@
 #include <filesystem>
 
 #include "config/settings.h"
+#include "lists/list_name_dialogue.h"
 #include "platform/headless.h"
 #include "platform/memory.h"
 #include "screen/screen_image.h"
 #include "startup/initialise.h"
+#include "storage/record_cache.h"
 #include "support/test_home.h"
 
 namespace rx {

@@ -9,19 +9,20 @@
 #include <string>
 #include <vector>
 
+#include "config/help.h"
+#include "lists/list_name_dialogue.h"
+#include "lists/open_list.h"
 #include "platform/critical_error.h"
 #include "platform/fcb.h"
 #include "platform/file_routines.h"
 #include "platform/headless.h"
 #include "platform/keys.h"
-#include "printing/list_name_dialogue.h"
-#include "retrieval/search.h"
 #include "screen/critical_dialogue.h"
 #include "screen/line_edit.h"
 #include "screen/screen_image.h"
 #include "startup/main_program.h"
 #include "storage/list_file.h"
-#include "storage/open_list.h"
+#include "storage/record_search.h"
 #include "support/catalogue_builder.h"
 #include "support/test_home.h"
 

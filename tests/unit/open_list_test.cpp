@@ -9,16 +9,17 @@
 #include <utility>
 #include <vector>
 
+#include "config/help.h"
+#include "lists/list_name_dialogue.h"
+#include "lists/open_list.h"
 #include "platform/fcb.h"
 #include "platform/file_routines.h"
 #include "platform/headless.h"
 #include "platform/keys.h"
-#include "printing/list_name_dialogue.h"
 #include "screen/critical_dialogue.h"
 #include "startup/main_program.h"
 #include "storage/field_list.h"
 #include "storage/list_file.h"
-#include "storage/open_list.h"
 #include "support/test_home.h"
 
 namespace rx {

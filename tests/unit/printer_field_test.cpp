@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "config/help.h"
 #include "config/printer_field.h"
 #include "config/settings.h"
 #include "platform/headless.h"

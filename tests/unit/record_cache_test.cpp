@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "lists/list_name_dialogue.h"
+#include "lists/open_list.h"
 #include "platform/fcb.h"
 #include "platform/file_routines.h"
 #include "platform/headless.h"
@@ -17,7 +19,6 @@
 #include "storage/far_pool.h"
 #include "storage/field_list.h"
 #include "storage/list_file.h"
-#include "storage/open_list.h"
 #include "storage/record_cache.h"
 #include "storage/record_transfer.h"
 #include "support/list_fixture.h"

@@ -3,16 +3,16 @@
 #include <gtest/gtest.h>
 
 #include "entry/record_entry.h"
+#include "lists/open_list.h"
 #include "platform/fcb.h"
 #include "platform/file_routines.h"
 #include "platform/headless.h"
 #include "platform/keys.h"
-#include "retrieval/search.h"
 #include "screen/screen_image.h"
 #include "storage/field_list.h"
 #include "storage/list_file.h"
-#include "storage/open_list.h"
 #include "storage/record_cache.h"
+#include "storage/record_search.h"
 #include "storage/record_transfer.h"
 #include "support/list_fixture.h"
 #include "support/test_home.h"

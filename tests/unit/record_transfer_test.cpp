@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "lists/open_list.h"
 #include "platform/critical_error.h"
 #include "platform/fcb.h"
 #include "platform/file_routines.h"
@@ -18,7 +19,6 @@
 #include "screen/screen_image.h"
 #include "storage/field_list.h"
 #include "storage/list_file.h"
-#include "storage/open_list.h"
 #include "storage/record_cache.h"
 #include "storage/record_transfer.h"
 #include "support/list_fixture.h"

@@ -19,9 +19,9 @@
 #include "platform/headless.h"
 #include "platform/home.h"
 #include "platform/keys.h"
+#include "screen/catalogue.h"
 #include "screen/catalogue_text.h"
 #include "screen/screen_image.h"
-#include "startup/catalogue.h"
 #include "startup/initialise.h"
 
 namespace {

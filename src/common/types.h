@@ -1,5 +1,5 @@
-// Types shared by every subsystem: rectangles, sets of byte values and
-// length-prefixed strings of fixed capacity.
+// Types shared by every layer: rectangles, status values, sets of byte values
+// and length-prefixed strings of fixed capacity.
 #pragma once
 
 #include <array>
@@ -56,5 +56,8 @@ template <std::size_t Capacity> struct PString {
     }
     void clear() { len = 0; }
 };
+
+// Text edited in a box; every editable string of the program holds up to 40.
+using EditText = PString<40>;
 
 } // namespace rx

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "screen/types.h"
+#include "common/types.h"
 
 namespace rx {
 

@@ -1,23 +1,27 @@
-// OpenList and the open list's file control block.
-#include "storage/open_list.h"
+// OpenList, LoadFieldNames and CloseList.
+#include "lists/open_list.h"
 
 #include <algorithm>
 
+#include "config/help.h"
 #include "platform/console.h"
 #include "screen/catalogue_text.h"
 #include "screen/screen_image.h"
-#include "startup/main_program.h"
 #include "storage/field_list.h"
 #include "storage/list_file.h"
+#include "storage/record_cache.h"
 #include "storage/record_transfer.h"
 
 namespace rx {
 
-Fcb ListFcb;
+FileStatus CloseListStatus = FileStatus::Ok;
 
 namespace {
 
 constexpr uint8_t kListNameTopic = 7;
+
+// Scratch for the first record while the field names are loaded.
+std::array<uint8_t, kFileRecordSize> nameRecord{};
 
 void HideCursor() {
     SetCursor(25, 1);
@@ -66,6 +70,49 @@ void OpenList(const ListOpenOptions& options, Status& status, uint8_t textA, uin
         PrepareListFcb(ListFcb);
         if (options.resetNames) ResetFieldList(NameMap, NumberFieldValue, kNameCapacity);
     }
+}
+
+void LoadFieldNames(Status& status) {
+    ReadListHeader();
+    ClearFieldList(NameMap);
+    if (ListHeader.RecordCount() >= 1) {
+        ReadFileRecords(ListFcb, ListHeader.RecordTable(1), nameRecord.data(), 1);
+        ParseRecord(nameRecord, NameMap, NameLayout, kNameCapacity);
+    }
+    if (NameMap.count != 0) return;
+
+    ClearScreen();
+    SetCursor(25, 1);
+    uint16_t key = 0, ext = 0;
+    ShowMessageWait(59, key, ext, AllBytes());
+    std::fill_n(ListHeader.b.begin() + HeaderOffset::ListName, 8, uint8_t{' '});
+    status = Status::Cancelled;
+    ClearFieldList(NameMap);
+}
+
+void CloseList() {
+    CloseListStatus = FileStatus::Ok;
+    if (ListChanged == 0) return;
+    ClearScreen();
+    ShowCatalogueText(9);
+    SetCursor(25, 1);
+    RefreshScreen();
+    const uint32_t incompleteBefore = StorageTransfers.incomplete;
+    FlushAllRecords();
+    WriteListHeader();
+    // The file ends with the list's last record: records left beyond it (by
+    // deletions or an earlier, longer list) are cut off, so nothing stale stays.
+    ListFcb.setRecordSize(kFileRecordSize);
+    ListFcb.setRandomRecord(static_cast<uint32_t>(ListHeader.RecordCount()) + 2);
+    BlockWrite(ListFcb, nullptr, 0);
+    FileStatus status = FileStatus::Failed;
+    FcbClose(ListFcb, status);
+    // An abandoned transfer marks the control block failed, and its close then
+    // reports 7Fh; a transfer that fell short is never taken for a save.
+    if (status == FileStatus::Ok &&
+        (StorageTransfers.incomplete != incompleteBefore || RecordWriteFailed))
+        status = FileStatus::CriticalError;
+    CloseListStatus = status;
 }
 
 } // namespace rx

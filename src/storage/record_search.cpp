@@ -1,5 +1,5 @@
-// Search for a record by a text in one field.
-#include "retrieval/search.h"
+// FindNext, UpcaseText and the search state.
+#include "storage/record_search.h"
 
 #include "storage/field_list.h"
 #include "storage/list_file.h"

@@ -1,27 +1,25 @@
 // The list-name dialogue: its fields, the moves between them, the final
 // question, and the checks that a list name is usable and that its list exists
 // or is new.
-#include "printing/list_name_dialogue.h"
+#include "lists/list_name_dialogue.h"
 
 #include <algorithm>
 #include <string_view>
 
 #include "config/help.h"
 #include "config/printer_field.h"
-#include "entry/directory.h"
+#include "lists/directory.h"
+#include "lists/open_list.h"
 #include "platform/console.h"
 #include "platform/file_routines.h"
 #include "platform/keys.h"
-#include "retrieval/search.h"
 #include "screen/catalogue_text.h"
 #include "screen/critical_dialogue.h"
+#include "screen/get_key.h"
 #include "screen/line_edit.h"
 #include "screen/screen_image.h"
-#include "startup/get_key.h"
-#include "startup/initialise.h"
-#include "startup/main_program.h"
 #include "storage/list_file.h"
-#include "storage/open_list.h"
+#include "storage/record_search.h"
 
 namespace rx {
 
@@ -29,9 +27,9 @@ uint16_t NumberFieldValue = 0;
 uint16_t NumberFieldMax = 0;
 ListName SecondListName{' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
 Fcb SecondListFcb;
+ByteSet DriveLetters;
 
 namespace {
-
 
 constexpr Rect kViewBox{7, 59, 15, 66};
 constexpr Rect kPickBox{5, 66, 17, 73};
@@ -226,8 +224,7 @@ void EditDriveField(FieldPosition at, Status& status) {
         status = ext == Scan::Up ? Status::Up : Status::Done;
         if (ext != Scan::F2) return;
         Status shown = Status::Done;
-        ChooseFromDirectory(10, kViewBox, kListExtension, DataDrive, false, 0, 0,
-                            shown);
+        ChooseFromDirectory(10, kViewBox, kListExtension, DataDrive, false, 0, 0, shown);
         RefreshScreen();
     }
 }
@@ -250,13 +247,12 @@ void EditListNameField(char drive, std::span<uint8_t, 8> name, Fcb& fcb, FieldPo
             ClearBlockArea(67);
             Status shown = Status::Done;
             if (mustBeNew) {
-                ChooseFromDirectory(10, kViewBox, kListExtension, drive, false, 0, 0,
-                                    shown);
+                ChooseFromDirectory(10, kViewBox, kListExtension, drive, false, 0, 0, shown);
                 ShowDriveIndicator();
                 continue;
             }
-            ChooseFromDirectory(60, kPickBox, kListExtension, drive, true, at.row,
-                                at.column, shown);
+            ChooseFromDirectory(60, kPickBox, kListExtension, drive, true, at.row, at.column,
+                                shown);
             if (shown != Status::Cancelled) text = NameOnScreen(at);
             ShowDriveIndicator();
             if (shown == Status::Cancelled) continue;

@@ -1,6 +1,6 @@
 // ChooseFromDirectory: reading the names of the lists on a drive into a sorted
 // list, and showing them for picking or viewing.
-#include "entry/directory.h"
+#include "lists/directory.h"
 
 #include <algorithm>
 #include <vector>
@@ -10,11 +10,11 @@
 #include "platform/file_routines.h"
 #include "platform/keys.h"
 #include "screen/area_save.h"
+#include "screen/catalogue.h"
 #include "screen/catalogue_text.h"
 #include "screen/critical_dialogue.h"
 #include "screen/screen_image.h"
 #include "screen/selection_bar.h"
-#include "startup/catalogue.h"
 
 namespace rx {
 

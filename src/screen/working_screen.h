@@ -1,5 +1,4 @@
-// The file utilities: append, rename, copy and delete lists; and the working
-// screen shown before lengthy file work.
+// The working screen shown while lengthy file work runs.
 #pragma once
 
 namespace rx {

@@ -1,5 +1,5 @@
-// The file utilities and the working screen.
-#include "retrieval/file_utilities.h"
+// ShowWorkingScreen.
+#include "screen/working_screen.h"
 
 #include "platform/console.h"
 #include "screen/catalogue_text.h"

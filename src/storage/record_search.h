@@ -1,10 +1,12 @@
-// Search for a record by a text in one field.
+// Finding a record by a text in one field: the search state that F8 in the
+// record form continues, the find-next scan through the record cache, and the
+// capitals of a to z that every comparison of names and values uses.
 #pragma once
 
 #include <cstdint>
 #include <span>
 
-#include "screen/types.h"
+#include "common/types.h"
 
 namespace rx {
 

@@ -8,8 +8,8 @@
 #include <cstdint>
 #include <span>
 
+#include "common/types.h"
 #include "platform/fcb.h"
-#include "screen/types.h"
 
 namespace rx {
 
@@ -106,6 +106,10 @@ inline constexpr ListOpenOptions kPrintLabelsOptions{
 // A list name as file control blocks and the list header hold it: 8
 // characters, blank padded.
 using ListName = std::array<uint8_t, 8>;
+
+// Upper and lower case of every drive letter found at start-up, A to K: the
+// drives a drive field accepts.
+extern ByteSet DriveLetters;
 
 // The number typed in the number field: 0 each time the dialogue opens, then
 // 1 to NumberFieldMax once the form is accepted.

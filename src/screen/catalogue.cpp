@@ -1,5 +1,5 @@
 // Loading and checking the message catalogue, and the block lookup.
-#include "startup/catalogue.h"
+#include "screen/catalogue.h"
 
 #include "catalogue_sum.h"
 #include "platform/console.h"
