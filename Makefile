@@ -1,30 +1,48 @@
-# Thin wrapper over CMake. `make run` builds and starts the program with its
-# default home; `make test` builds and runs every test, once in a normal build
+# Thin wrapper over CMake. `make run` installs what building needs, builds the
+# program alone and starts it with its default home; `make test` installs what
+# the tests need, builds everything and runs every test, once in a normal build
 # and once under AddressSanitizer and UndefinedBehaviorSanitizer.
 
 BUILD ?= build
 SANITIZE_BUILD ?= build-san
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
+CONFIGURE = cmake -S . -G Ninja -Wno-dev
 
-.PHONY: all run test build build-san clean
+.PHONY: all run test build build-san deps-run deps-test clean
 
 all: build
 
-$(BUILD)/build.ninja:
-	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+deps-run:
+	@tools/install-deps.sh run
 
-$(SANITIZE_BUILD)/build.ninja:
-	cmake -S . -B $(SANITIZE_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DROSTERIX_SANITIZE=ON -DROSTERIX_BENCHMARKS=OFF
+deps-test:
+	@tools/install-deps.sh test
 
-build: $(BUILD)/build.ninja
+# The program alone: an unconfigured build is configured without tests and
+# benchmarks, its output kept in a log unless it fails.
+run: deps-run
+	@if [ ! -f $(BUILD)/build.ninja ]; then \
+	  echo "Configuring $(BUILD)/ (log in $(BUILD)/configure.log)"; mkdir -p $(BUILD); \
+	  $(CONFIGURE) -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	    -DROSTERIX_TESTS=OFF -DROSTERIX_BENCHMARKS=OFF >$(BUILD)/configure.log 2>&1 \
+	    || { cat $(BUILD)/configure.log; rm -f $(BUILD)/build.ninja; exit 1; }; \
+	fi
+	@cmake --build $(BUILD) -j $(JOBS) --target rosterix
+	$(BUILD)/rosterix
+
+# Everything, with tests and benchmarks switched on (again) in a build `make
+# run` configured without them.
+build: deps-test
+	@grep -qs '^ROSTERIX_TESTS:BOOL=ON' $(BUILD)/CMakeCache.txt \
+	  && grep -qs '^ROSTERIX_BENCHMARKS:BOOL=ON' $(BUILD)/CMakeCache.txt \
+	  && [ -f $(BUILD)/build.ninja ] \
+	  || $(CONFIGURE) -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DROSTERIX_TESTS=ON -DROSTERIX_BENCHMARKS=ON
 	cmake --build $(BUILD) -j $(JOBS)
 
-build-san: $(SANITIZE_BUILD)/build.ninja
+build-san: deps-test
+	@[ -f $(SANITIZE_BUILD)/build.ninja ] \
+	  || $(CONFIGURE) -B $(SANITIZE_BUILD) -DCMAKE_BUILD_TYPE=Debug -DROSTERIX_SANITIZE=ON -DROSTERIX_BENCHMARKS=OFF
 	cmake --build $(SANITIZE_BUILD) -j $(JOBS)
-
-run: $(BUILD)/build.ninja
-	cmake --build $(BUILD) -j $(JOBS) --target rosterix
-	./$(BUILD)/rosterix
 
 test: build build-san
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)

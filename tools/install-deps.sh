@@ -1,0 +1,41 @@
+#!/usr/bin/env bash
+# Installs the Debian packages a build needs and the machine lacks.
+#   tools/install-deps.sh run    what building and running the program needs
+#   tools/install-deps.sh test   that, and what the tests, benchmarks and checks need
+# Quiet when nothing is missing; asks apt-get (through sudo when not root) otherwise.
+set -euo pipefail
+
+what=${1:-test}
+case "$what" in
+run | test) ;;
+*) echo "usage: $0 run|test" >&2; exit 2 ;;
+esac
+
+need=()
+have_header() { local h; for h in "$@"; do [ -f "/usr/include/$h" ] && return 0; done; return 1; }
+
+command -v cmake >/dev/null || need+=(cmake)
+command -v ninja >/dev/null || need+=(ninja-build)
+command -v g++ >/dev/null || need+=(g++)
+have_header ncursesw/curses.h curses.h || need+=(libncurses-dev)
+if [ "$what" = test ]; then
+  command -v tmux >/dev/null || need+=(tmux)
+  command -v clang-format >/dev/null || need+=(clang-format)
+  have_header gtest/gtest.h || need+=(libgtest-dev)
+  have_header gmock/gmock.h || need+=(libgmock-dev)
+  have_header benchmark/benchmark.h || need+=(libbenchmark-dev)
+fi
+[ ${#need[@]} -eq 0 ] && exit 0
+
+echo "Installing ${need[*]}"
+if ! command -v apt-get >/dev/null; then
+  echo "apt-get not found: install ${need[*]} (or their equivalents) by hand" >&2
+  exit 1
+fi
+sudo=()
+if [ "$(id -u)" -ne 0 ]; then
+  command -v sudo >/dev/null || { echo "not root and no sudo: install ${need[*]} as root" >&2; exit 1; }
+  sudo=(sudo)
+fi
+"${sudo[@]}" apt-get update -q >/dev/null
+DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -q --no-install-recommends "${need[@]}"
