@@ -51,6 +51,8 @@ int cacheFields = 0; // fields of every packed record: NameMap's count at the st
 // which may hold a block that is still being moved into the cache.
 std::array<uint8_t, kTransferBufferSize> evictionBuffer{};
 std::array<uint8_t, kFileRecordSize> singleRecord{}; // a record read on its own
+// The save's copies of records that move to another file record.
+std::array<uint8_t, std::size_t{kMaxRecords} * kFileRecordSize> moveBuffer{};
 
 constexpr unsigned kPackedLimit = kMaxFields * (kValueCapacity + 1); // 410
 
@@ -93,10 +95,15 @@ void Fetch(int k, FieldList& list) {
     }
 }
 
-// Fetches record k into SaveBuf and formats it into slot.
+// Fetches record k into SaveBuf and formats it into slot. SaveBuf takes the
+// list's field count for this, whatever count its last user left in it, so an
+// eviction never drops fields.
 void Render(int k, uint8_t* slot) {
+    const uint16_t fields = SaveBuf.count;
+    SaveBuf.count = static_cast<uint16_t>(cacheFields);
     Fetch(k, SaveBuf);
     FormatRecord(SaveBuf, Slot(slot));
+    SaveBuf.count = fields;
 }
 
 // Packs list into a fresh chain for record k (not resident), making room first.
@@ -254,8 +261,15 @@ void CacheLoadRange(int first) {
     const uint16_t savedCurrent = CurrentRecord;
     const uint16_t savedFields = LoadBuf.count;
     BlockLoading = 1;
+    // Records resident before the load may be newer than the block. Storing an
+    // earlier record of the range can evict one of them (writing it back if it
+    // was changed); the block still holds its old content, so it is never
+    // refilled from there, only read again from the file when it is wanted.
+    std::array<bool, kMaxBlockRecords> residentBefore{};
+    for (int k = std::max(first, 1); k <= last; ++k)
+        residentBefore[static_cast<std::size_t>(k - first)] = RecordResident(k);
     for (int k = std::max(first, 1); k <= last; ++k) {
-        if (RecordResident(k)) continue; // it may be newer than the file
+        if (residentBefore[static_cast<std::size_t>(k - first)] || RecordResident(k)) continue;
         LoadBuf.count = static_cast<uint16_t>(cacheFields);
         ParseRecord(Slot(TransferBuffer.data() + std::size_t(k - first) * kFileRecordSize), LoadBuf,
                     ValueLayout, kValueCapacity);
@@ -308,12 +322,50 @@ void FlushCacheRange(int first) {
 
 void FlushAllRecords() {
     const int count = Count();
+    // A list from elsewhere (or a damaged one) may keep record k somewhere other
+    // than file record k + 1. Every such record that the cache does not hold
+    // changed is read first, all of them before anything is written, and then
+    // written at its new place, so renumbering loses none of them.
+    std::vector<int> moved;
     for (int k = 1; k <= count; ++k) {
-        ListHeader.RecordTable(k) = static_cast<uint8_t>(k + 1);
-        if (k <= kPresentFlagRecords) ListHeader.PresentFlags(k) = 1;
+        if (ListHeader.RecordTable(k) != k + 1 && !(RecordResident(k) && RecordCache.changed[k]))
+            moved.push_back(k);
+    }
+    for (std::size_t i = 0; i < moved.size(); ++i) {
+        uint8_t* slot = moveBuffer.data() + i * kFileRecordSize;
+        const unsigned fileRecord = ListHeader.RecordTable(moved[i]);
+        // No place in the file, or none there (past its end): the record is
+        // written as the cache reads it, empty values under the list's names. An
+        // abandoned read fails the control block, and with it the save.
+        if (fileRecord >= 2 && ReadFileRecords(ListFcb, fileRecord, slot, 1)) continue;
+        if (RecordResident(moved[i])) {
+            Render(moved[i], slot);
+        } else {
+            const uint16_t fields = SaveBuf.count;
+            ResetFieldList(SaveBuf, cacheFields, kValueCapacity);
+            FormatRecord(SaveBuf, Slot(slot));
+            SaveBuf.count = fields;
+        }
+    }
+
+    for (int k = 1; k <= kMaxRecords; ++k) {
+        ListHeader.RecordTable(k) = static_cast<uint8_t>(k <= count ? k + 1 : 0);
+        if (k <= kPresentFlagRecords) ListHeader.PresentFlags(k) = k <= count ? 1 : 0;
     }
     ListHeader.b[HeaderOffset::SavedFlag] = 1;
     ListHeader.b[HeaderOffset::LastInUse] = static_cast<uint8_t>(count + 1);
+
+    for (std::size_t i = 0; i < moved.size();) {
+        std::size_t j = i + 1;
+        while (j < moved.size() && moved[j] == moved[j - 1] + 1 &&
+               j - i < static_cast<std::size_t>(Block()))
+            ++j;
+        if (!WriteFileRecords(ListFcb, static_cast<unsigned>(moved[i] + 1),
+                              moveBuffer.data() + i * kFileRecordSize,
+                              static_cast<unsigned>(j - i)))
+            RecordWriteFailed = true;
+        i = j;
+    }
 
     for (int k = 1; k <= count;) {
         if (RecordCache.changed[k] == 0 || !RecordResident(k)) {

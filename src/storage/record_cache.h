@@ -63,7 +63,9 @@ void StartRecordCache();
 void ReadRecord(FieldList& list);
 // Makes list the new content of record CurrentRecord, in the cache only.
 void WriteRecord(const FieldList& list);
-// Renumbers record k to file record k + 1 and writes every changed record, in
+// Renumbers record k to file record k + 1 (records that lay elsewhere are
+// copied to their new place first; the tables are zero beyond RecordCount) and
+// writes every changed record, in
 // runs of up to BlockRecords consecutive changed records per block write.
 void FlushAllRecords();
 

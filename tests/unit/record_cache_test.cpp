@@ -344,6 +344,107 @@ TEST_F(RecordCacheTest, OnASmallMachineRecordsAreEvictedFarthestFirstAndWrittenO
     }
 }
 
+// On a 150 KB machine a block load can evict, to store an earlier record of the
+// block, a later one that holds unsaved changes: it is written back and must
+// not then be refilled from the block as it was before that write.
+TEST_F(RecordCacheTest, AChangedRecordEvictedDuringABlockLoadKeepsItsChanges) {
+    Boot(150);
+    constexpr int kFields = 7, kWidth = 40;
+    Open(ListFile(30, kFields, kWidth), 31);
+    std::vector<int> written = {10};
+    for (int k = 12; k <= 25; ++k) written.push_back(k);
+    for (int k : written) Write(k, RecordValues(k, kFields, kWidth, "NEW"));
+    ASSERT_EQ(Resident().size(), written.size()); // the pool is full
+    EXPECT_EQ(Read(11), RecordValues(11, kFields, kWidth));
+    // The load of 11-18 evicted 18-25; 18 comes back as written, and an edit of
+    // it as a browse makes one keeps the other fields.
+    Strings edited = Read(18);
+    EXPECT_EQ(edited, RecordValues(18, kFields, kWidth, "NEW"));
+    edited[0] = "EDITED";
+    Write(18, edited);
+    for (int k = 1; k <= 30; ++k) {
+        const bool changed = std::count(written.begin(), written.end(), k) != 0;
+        Strings values = RecordValues(k, kFields, kWidth, changed ? "NEW" : "R");
+        if (k == 18) values = edited;
+        ASSERT_EQ(Read(k), values) << k;
+    }
+    EXPECT_TRUE(PoolWhole());
+    CloseList();
+    ASSERT_EQ(CloseListStatus, FileStatus::Ok);
+    Bytes expected = Header(30);
+    for (int k = 1; k <= 30; ++k) {
+        const bool changed = std::count(written.begin(), written.end(), k) != 0;
+        const Bytes r = EncodeRecord(
+            Names(kFields),
+            k == 18 ? edited : RecordValues(k, kFields, kWidth, changed ? "NEW" : "R"));
+        expected.insert(expected.end(), r.begin(), r.end());
+    }
+    EXPECT_EQ(test::FirstDifference(home->read('B', "LIST.DOC"), expected), "same");
+}
+
+// A list from elsewhere may keep its records out of order. The save writes
+// record k at file record k + 1: the records it did not change move there too,
+// and the tables are zero beyond the count.
+TEST_F(RecordCacheTest, SavingAListWhoseTableIsOutOfOrderKeepsEveryRecord) {
+    const struct {
+        const char* what;
+        std::vector<int> table; // file record of record k
+        int changed;            // the record written before the save (0: none, a new one appended)
+        int staleBeyond;        // table and flag entries left set beyond the count
+    } cases[] = {
+        {"swapped pair", {3, 2}, 2, 0},
+        {"rotated, nothing read", {4, 2, 3}, 1, 2},
+        {"gap and past the end", {2, 5, 9}, 3, 1},
+        {"in order, stale entries beyond the count", {2, 3}, 1, 3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Fresh();
+        Boot();
+        const int count = static_cast<int>(c.table.size());
+        Bytes file = Header(count);
+        file.resize(1024 + 9 * 512, 0);
+        for (int k = 1; k <= count; ++k) {
+            file[0x200 + k - 1] = static_cast<uint8_t>(c.table[k - 1]);
+            const Bytes r = EncodeRecord(Names(2), RecordValues(k, 2, 6));
+            const auto at = static_cast<std::size_t>(c.table[k - 1]) * 512;
+            if (at + 512 <= file.size()) std::copy(r.begin(), r.end(), file.begin() + at);
+        }
+        if (c.table.back() == 9) file.resize(9 * 512); // the last record lies past the end
+        for (int k = count + 1; k <= count + c.staleBeyond; ++k) {
+            file[0x200 + k - 1] = static_cast<uint8_t>(k + 1);
+            file[0x303 + k - 1] = 1;
+        }
+        Open(file, count + 1);
+        Write(c.changed, RecordValues(c.changed, 2, 6, "NEW"));
+        CloseList();
+        ASSERT_EQ(CloseListStatus, FileStatus::Ok);
+        Bytes expected = Header(count);
+        for (int k = 1; k <= count; ++k) {
+            Strings values = RecordValues(k, 2, 6, k == c.changed ? "NEW" : "R");
+            if (k != c.changed && c.table[k - 1] == 9) values = {"", ""};
+            const Bytes r = EncodeRecord(Names(2), values);
+            expected.insert(expected.end(), r.begin(), r.end());
+        }
+        EXPECT_EQ(test::FirstDifference(home->read('B', "LIST.DOC"), expected), "same");
+    }
+}
+
+// An eviction formats with the list's field count, whatever count the shared
+// save buffer was left with by its last user.
+TEST_F(RecordCacheTest, AnEvictionWritesEveryFieldWhateverTheSaveBufferHolds) {
+    Boot(150);
+    constexpr int kFields = 7, kWidth = 40;
+    Open(ListFile(30, kFields, kWidth), 31);
+    Write(1, RecordValues(1, kFields, kWidth, "NEW"));
+    ResetFieldList(SaveBuf, 2, 40);        // as printing leaves it
+    for (int k = 2; k <= 30; ++k) Read(k); // evicts record 1
+    ASSERT_FALSE(RecordResident(1));
+    EXPECT_EQ(SaveBuf.count, 2);
+    EXPECT_EQ(Read(1), RecordValues(1, kFields, kWidth, "NEW"));
+    FcbAbandon(ListFcb);
+}
+
 TEST_F(RecordCacheTest, APoolTooSmallForABlockStillReadsEveryRecord) {
     Boot();
     Open(ListFile(40, 10, 30), 41);
