@@ -18,12 +18,15 @@ command -v cmake >/dev/null || need+=(cmake)
 command -v ninja >/dev/null || need+=(ninja-build)
 command -v g++ >/dev/null || need+=(g++)
 have_header ncursesw/curses.h curses.h || need+=(libncurses-dev)
+have_header csv.h || need+=(libcsv-dev)
 if [ "$what" = test ]; then
   command -v tmux >/dev/null || need+=(tmux)
   command -v clang-format >/dev/null || need+=(clang-format)
   have_header gtest/gtest.h || need+=(libgtest-dev)
   have_header gmock/gmock.h || need+=(libgmock-dev)
   have_header benchmark/benchmark.h || need+=(libbenchmark-dev)
+  command -v mandoc >/dev/null || need+=(mandoc)
+  command -v dpkg-shlibdeps >/dev/null || need+=(dpkg-dev)
 fi
 [ ${#need[@]} -eq 0 ] && exit 0
 

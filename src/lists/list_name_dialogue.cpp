@@ -448,4 +448,12 @@ void ListNameDialogue(const ListOpenOptions& o, Status& status) {
     }
 }
 
+bool UsableListName(std::string_view name) {
+    if (name.empty() || name.size() > std::size_t{kNameLength}) return false;
+    return std::all_of(name.begin(), name.end(), [](char c) {
+        const auto b = static_cast<uint8_t>(c);
+        return kTypeable.test(b) && kFileNameCharacters.test(b);
+    });
+}
+
 } // namespace rx

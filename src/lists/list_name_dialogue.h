@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <span>
+#include <string_view>
 
 #include "common/types.h"
 #include "platform/fcb.h"
@@ -150,6 +151,10 @@ void EditListNameField(char drive, std::span<uint8_t, 8> name, Fcb& fcb, FieldPo
 // topic is that of the number of fields (create) or of the labels across
 // while it is edited. status: Done, Up or Cancelled.
 void EditNumberField(FieldPosition at, bool create, Status& status);
+
+// Whether name (1 to 8 characters, any case) could be typed into a list name
+// field and accepted there as the name of a list file.
+bool UsableListName(std::string_view name);
 
 // Record size 512 and random record 2: the first record after the header.
 void PrepareListFcb(Fcb& fcb);

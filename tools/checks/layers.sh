@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Fails when an include in src/ points up the layer order:
-#   common < platform < storage < screen < config < lists < entry, retrieval, printing < startup
+#   common < platform < storage < screen < config < lists < entry, retrieval, printing
+#   < exchange < startup
 # The three feature layers do not include each other, except that entry/ and
 # printing/ may use the field picker of retrieval/.
 set -u
@@ -11,7 +12,7 @@ rank() {
     case "$1" in
     common) echo 0 ;; platform) echo 1 ;; storage) echo 2 ;; screen) echo 3 ;;
     config) echo 4 ;; lists) echo 5 ;; entry | retrieval | printing) echo 6 ;;
-    startup) echo 7 ;; *) echo -1 ;;
+    exchange) echo 7 ;; startup) echo 8 ;; *) echo -1 ;;
     esac
 }
 

@@ -1,0 +1,571 @@
+// ExportList and ImportList: lists to and from CSV or TSV text, read and written
+// with libcsv; CP437 to and from UTF-8 through the program's character table.
+#include "exchange/list_exchange.h"
+
+#include <csv.h>
+
+#include <algorithm>
+#include <array>
+#include <string>
+#include <vector>
+
+#include "entry/create_list.h"
+#include "lists/list_name_dialogue.h"
+#include "platform/cp437.h"
+#include "platform/critical_error.h"
+#include "platform/fcb.h"
+#include "platform/file_routines.h"
+#include "storage/field_list.h"
+#include "storage/list_file.h"
+#include "storage/record_search.h"
+#include "storage/record_transfer.h"
+
+namespace rx {
+
+namespace {
+
+// The fields of one record may use the 422 bytes after the record prefix; each
+// takes its name, its value and five marks.
+constexpr std::size_t kFieldRoom = kFileRecordSize - RecordPrefix.size();
+constexpr std::size_t kPairMarks = 5;
+
+// ---- Text conversion ----
+
+void AppendUtf8(std::string& out, char32_t cp) {
+    if (cp < 0x80) {
+        out += static_cast<char>(cp);
+    } else if (cp < 0x800) {
+        out += static_cast<char>(0xC0 | (cp >> 6));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+        out += static_cast<char>(0xE0 | (cp >> 12));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    }
+}
+
+std::string ToUtf8(std::string_view cp437) {
+    std::string out;
+    for (char c : cp437) AppendUtf8(out, kCp437ToUnicode[static_cast<uint8_t>(c)]);
+    return out;
+}
+
+// Decodes one UTF-8 sequence at s[i]; advances i. -1 when it is not valid UTF-8
+// (a stray continuation byte, an over-long form, a surrogate, beyond U+10FFFF).
+int32_t DecodeUtf8(std::string_view s, std::size_t& i) {
+    const auto b0 = static_cast<uint8_t>(s[i]);
+    if (b0 < 0x80) {
+        ++i;
+        return b0;
+    }
+    int length = 0;
+    int32_t cp = 0;
+    if (b0 >= 0xC2 && b0 <= 0xDF) {
+        length = 2;
+        cp = b0 & 0x1F;
+    } else if (b0 >= 0xE0 && b0 <= 0xEF) {
+        length = 3;
+        cp = b0 & 0x0F;
+    } else if (b0 >= 0xF0 && b0 <= 0xF4) {
+        length = 4;
+        cp = b0 & 0x07;
+    } else {
+        return -1;
+    }
+    if (i + static_cast<std::size_t>(length) > s.size()) return -1;
+    for (int k = 1; k < length; ++k) {
+        const auto b = static_cast<uint8_t>(s[i + static_cast<std::size_t>(k)]);
+        if ((b & 0xC0) != 0x80) return -1;
+        cp = (cp << 6) | (b & 0x3F);
+    }
+    const int32_t least[5] = {0, 0, 0x80, 0x800, 0x10000};
+    if (cp < least[length] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return -1;
+    i += static_cast<std::size_t>(length);
+    return cp;
+}
+
+// Where the first invalid UTF-8 byte of text lies, as a line number (1-based),
+// or 0 when the whole text is valid.
+int InvalidUtf8Line(std::string_view text) {
+    int line = 1;
+    for (std::size_t i = 0; i < text.size();) {
+        if (text[i] == '\n') ++line;
+        if (DecodeUtf8(text, i) < 0) return line;
+    }
+    return 0;
+}
+
+// ---- Export ----
+
+void AppendCell(std::string& out, std::string_view utf8, TextFormat format) {
+    const bool quote =
+        format == TextFormat::Csv && utf8.find_first_of(",\"\r\n") != std::string_view::npos;
+    if (!quote) {
+        out += utf8;
+        return;
+    }
+    std::string quoted(utf8.size() * 2 + 2, '\0');
+    quoted.resize(csv_write(quoted.data(), quoted.size(), utf8.data(), utf8.size()));
+    out += quoted;
+}
+
+void AppendRow(std::string& out, const FieldList& list, TextFormat format) {
+    for (int i = 1; i <= list.count; ++i) {
+        if (i > 1) out += format == TextFormat::Csv ? ',' : '\t';
+        AppendCell(out, ToUtf8(list.entry(i).value.view()), format);
+    }
+    out += format == TextFormat::Csv ? "\r\n" : "\n";
+}
+
+// The command line has nobody to answer a critical-error dialogue: every error
+// gives up at once (a transfer is abandoned), and its kind is kept for the message.
+uint16_t lastCriticalCode = kNoCriticalError;
+CriticalAnswer GiveUpAtOnce() {
+    lastCriticalCode = CriticalPendingCode;
+    return CriticalAnswer::Abandon;
+}
+
+struct QuietCriticalErrors {
+    QuietCriticalErrors() {
+        lastCriticalCode = kNoCriticalError;
+        InstallCriticalErrorHandler(GiveUpAtOnce);
+    }
+    ~QuietCriticalErrors() { InstallCriticalErrorHandler(nullptr); }
+    QuietCriticalErrors(const QuietCriticalErrors&) = delete;
+    QuietCriticalErrors& operator=(const QuietCriticalErrors&) = delete;
+};
+
+std::string DriveText(char drive) {
+    return std::string("drive ") + drive + ":";
+}
+
+std::string CriticalText(char drive) {
+    switch (static_cast<CriticalCode>(lastCriticalCode)) {
+    case CriticalCode::NotReady:
+        return DriveText(drive) + " is not ready (its folder is missing or cannot be read)";
+    case CriticalCode::WriteProtected:
+        return DriveText(drive) + " is write-protected";
+    case CriticalCode::ReadFault:
+        return DriveText(drive) + " cannot be read";
+    case CriticalCode::WriteFault:
+        return DriveText(drive) + " cannot be written (full or faulty)";
+    default:
+        return DriveText(drive) + " has failed";
+    }
+}
+
+bool ValidDrive(char drive, std::string& error) {
+    if (drive >= 'A' && drive <= 'K') return true;
+    error = std::string("no drive ") + drive + ": (drives are A to K)";
+    return false;
+}
+
+} // namespace
+
+bool ExportList(const ExportRequest& request, std::string& text, std::string& error) {
+    const QuietCriticalErrors quiet;
+    std::string name = request.listName;
+    for (char& c : name)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 0x20);
+    if (!UsableListName(name)) {
+        error = "\"" + request.listName +
+                "\" is not a list name (1 to 8 letters, digits or ! $ % ( ) -)";
+        return false;
+    }
+    if (!ValidDrive(request.drive, error)) return false;
+
+    Fcb& fcb = ListFcb;
+    MakeFcb(fcb, request.drive, name, "DOC");
+    FileStatus status = FileStatus::Failed;
+    FcbOpen(fcb, status);
+    if (status == FileStatus::CriticalError) {
+        error = CriticalText(request.drive);
+        return false;
+    }
+    if (status != FileStatus::Ok) {
+        error = "there is no list " + name + " on " + DriveText(request.drive);
+        return false;
+    }
+    PrepareListFcb(fcb);
+    ReadListHeader();
+    std::array<uint8_t, kFileRecordSize> block{};
+    FieldList names{};
+    InitialiseFieldList(names, kNameCapacity);
+    FieldList values{};
+    InitialiseFieldList(values, kValueCapacity);
+    const int count = ListHeader.RecordCount();
+    if (count >= 1) {
+        ReadFileRecords(fcb, ListHeader.RecordTable(1), block.data(), 1);
+        ParseRecord(block, names, NameLayout, kNameCapacity);
+    }
+    if (names.count == 0) {
+        FcbAbandon(fcb);
+        error = "the list " + name + " holds no records, so it has no field names";
+        return false;
+    }
+    text.clear();
+    AppendRow(text, names, request.format);
+    ResetFieldList(values, names.count, kValueCapacity);
+    bool complete = true;
+    for (int k = 1; k <= count; ++k) {
+        complete &= ReadFileRecords(fcb, ListHeader.RecordTable(k), block.data(), 1);
+        ParseRecord(block, values, ValueLayout, kValueCapacity);
+        AppendRow(text, values, request.format);
+    }
+    // The list was only read.
+    FcbAbandon(fcb);
+    if (!complete || lastCriticalCode != kNoCriticalError) {
+        error = lastCriticalCode != kNoCriticalError
+                    ? CriticalText(request.drive)
+                    : "the list " + name + " is shorter than its header says";
+        return false;
+    }
+    return true;
+}
+
+namespace {
+
+// ---- Import ----
+
+struct ParsedText {
+    std::vector<std::vector<std::string>> rows;
+    std::vector<int> lines; // line on which each row starts
+    bool lineBreakInValue = false;
+    int lineBreakRow = 0, lineBreakColumn = 0;
+};
+
+struct ParseState {
+    ParsedText* parsed;
+    std::vector<std::string> row;
+    int line = 1;    // the line the parser has reached
+    int rowLine = 1; // the line the current row started on
+};
+
+void OnField(void* data, std::size_t length, void* state) {
+    auto* s = static_cast<ParseState*>(state);
+    std::string value(data != nullptr ? static_cast<const char*>(data) : "",
+                      data != nullptr ? length : 0);
+    if (value.find_first_of("\r\n") != std::string::npos && !s->parsed->lineBreakInValue) {
+        s->parsed->lineBreakInValue = true;
+        s->parsed->lineBreakRow = static_cast<int>(s->parsed->rows.size()) + 1;
+        s->parsed->lineBreakColumn = static_cast<int>(s->row.size()) + 1;
+    }
+    s->row.push_back(std::move(value));
+}
+
+void OnRow(int, void* state) {
+    auto* s = static_cast<ParseState*>(state);
+    s->parsed->rows.push_back(std::move(s->row));
+    s->parsed->lines.push_back(s->rowLine);
+    s->row.clear();
+}
+
+int NoSpace(unsigned char) {
+    return 0;
+}
+
+int LineOfOffset(std::string_view text, std::size_t offset) {
+    return 1 +
+           static_cast<int>(std::count(
+               text.begin(),
+               text.begin() + static_cast<std::ptrdiff_t>(std::min(offset, text.size())), '\n'));
+}
+
+bool ParseText(std::string_view text, TextFormat format, ParsedText& parsed, std::string& error) {
+    csv_parser parser;
+    if (csv_init(&parser, CSV_STRICT | CSV_STRICT_FINI) != 0) {
+        error = "out of memory";
+        return false;
+    }
+    csv_set_space_func(&parser, NoSpace);
+    if (format == TextFormat::Tsv) {
+        csv_set_delim(&parser, CSV_TAB);
+        // TSV has no quoting: a quote is an ordinary character.
+        csv_set_quote(&parser, '\0');
+    }
+    ParseState state{&parsed, {}, 1, 1};
+    // Rows are fed a line at a time so that each row knows the line it began on.
+    std::size_t done = 0;
+    bool ok = true;
+    while (done < text.size()) {
+        std::size_t end = text.find('\n', done);
+        end = end == std::string_view::npos ? text.size() : end + 1;
+        if (state.row.empty()) state.rowLine = state.line;
+        const std::size_t taken =
+            csv_parse(&parser, text.data() + done, end - done, OnField, OnRow, &state);
+        if (taken != end - done) {
+            ok = false;
+            error = "line " + std::to_string(LineOfOffset(text, done + taken)) +
+                    ": not well-formed " + (format == TextFormat::Csv ? "CSV" : "TSV") +
+                    " (a quote out of place)";
+            break;
+        }
+        done = end;
+        ++state.line;
+    }
+    if (ok && csv_fini(&parser, OnField, OnRow, &state) != 0) {
+        ok = false;
+        error = "line " + std::to_string(LineOfOffset(text, text.size())) +
+                ": not well-formed CSV (a quoted value is not closed)";
+    }
+    csv_free(&parser);
+    return ok;
+}
+
+std::string Where(int row, int column, std::string_view field) {
+    std::string w = "row " + std::to_string(row) + ", column " + std::to_string(column);
+    if (!field.empty()) w += " (" + std::string(field) + ")";
+    return w;
+}
+
+// The CP437 text of a cell, as the record form would hold it. Characters the
+// form cannot hold (controls, the record's field mark) or with no CP437
+// equivalent give false and the reason.
+bool ToCp437(std::string_view utf8, std::string& out, std::string& reason) {
+    out.clear();
+    for (std::size_t i = 0; i < utf8.size();) {
+        const std::size_t at = i;
+        const int32_t cp = DecodeUtf8(utf8, i);
+        const int b = cp < 0 ? -1 : UnicodeToCp437(static_cast<char32_t>(cp));
+        if (b < 0) {
+            reason = "the character \"" + std::string(utf8.substr(at, i - at)) +
+                     "\" has no equivalent in the list's character set";
+            return false;
+        }
+        if (b < 0x20 || b == kFieldMark) {
+            reason = b == kFieldMark ? "the character \"" + std::string(utf8.substr(at, i - at)) +
+                                           "\" cannot be stored in a list"
+                                     : "a control character cannot be stored in a list";
+            return false;
+        }
+        out += static_cast<char>(b);
+    }
+    return true;
+}
+
+} // namespace
+
+bool ImportList(const ImportRequest& request, std::string_view text, ImportResult& result,
+                std::string& error) {
+    const QuietCriticalErrors quiet;
+    result = {};
+    std::string name = request.listName;
+    for (char& c : name)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 0x20);
+    if (!UsableListName(name)) {
+        error =
+            "\"" + request.listName +
+            "\" is not a list name (1 to 8 letters, digits or ! $ % ( ) -); give one with --name";
+        return false;
+    }
+    if (!ValidDrive(request.drive, error)) return false;
+
+    if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
+    if (const int line = InvalidUtf8Line(text); line != 0) {
+        error = "line " + std::to_string(line) + ": the file is not valid UTF-8";
+        return false;
+    }
+    if (const std::size_t nul = text.find('\0'); nul != std::string_view::npos) {
+        error = "line " + std::to_string(LineOfOffset(text, nul)) + ": a NUL byte";
+        return false;
+    }
+    ParsedText parsed;
+    if (!ParseText(text, request.format, parsed, error)) return false;
+    if (parsed.lineBreakInValue) {
+        error = Where(parsed.lineBreakRow, parsed.lineBreakColumn, "") +
+                ": a value cannot hold a line break";
+        return false;
+    }
+    if (parsed.rows.empty()) {
+        error = "the file is empty: its first row must name the fields";
+        return false;
+    }
+
+    // The header row: the field names, upper-cased as the field-name form stores them.
+    const std::vector<std::string>& header = parsed.rows[0];
+    const int fields = static_cast<int>(header.size());
+    if (fields > kMaxFields) {
+        error = Where(1, kMaxFields + 1, "") + ": a list has at most 10 fields, the file names " +
+                std::to_string(fields);
+        return false;
+    }
+    std::vector<std::string> names(header.size());
+    for (int c = 1; c <= fields; ++c) {
+        std::string reason;
+        std::string& n = names[static_cast<std::size_t>(c - 1)];
+        if (!ToCp437(header[static_cast<std::size_t>(c - 1)], n, reason)) {
+            error = Where(1, c, "") + ": " + reason;
+            return false;
+        }
+        while (!n.empty() && n.back() == ' ') n.pop_back();
+        if (n.empty()) {
+            error = Where(1, c, "") + ": a field needs a name";
+            return false;
+        }
+        if (n.size() > kNameCapacity) {
+            if (!request.truncate) {
+                error = Where(1, c, "") + ": the field name \"" +
+                        header[static_cast<std::size_t>(c - 1)] +
+                        "\" is longer than 8 characters (--truncate shortens it)";
+                return false;
+            }
+            n.resize(kNameCapacity);
+            while (!n.empty() && n.back() == ' ') n.pop_back();
+            ++result.shortened;
+        }
+        for (char& ch : n)
+            if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 0x20);
+        if (std::any_of(n.begin(), n.end(),
+                        [](char ch) { return static_cast<uint8_t>(ch) > 'z'; })) {
+            error =
+                Where(1, c, "") +
+                ": a field name holds only characters that can be typed into the field-name form";
+            return false;
+        }
+    }
+
+    const int records = static_cast<int>(parsed.rows.size()) - 1;
+    if (records == 0) {
+        error = "the file holds no records: a list without records cannot be opened";
+        return false;
+    }
+    if (records > kMaxRecords) {
+        error = Where(kMaxRecords + 2, 1, "") +
+                ": a list holds at most 254 records, the file has " + std::to_string(records);
+        return false;
+    }
+
+    // The values, checked as the record form would take them.
+    std::vector<std::vector<std::string>> values(static_cast<std::size_t>(records));
+    for (int r = 1; r <= records; ++r) {
+        const std::vector<std::string>& row = parsed.rows[static_cast<std::size_t>(r)];
+        const int rowNumber = r + 1;
+        if (static_cast<int>(row.size()) > fields) {
+            error = Where(rowNumber, fields + 1, "") + ": the row has " +
+                    std::to_string(row.size()) + " values but the first row names " +
+                    std::to_string(fields) + " fields";
+            return false;
+        }
+        std::vector<std::string>& out = values[static_cast<std::size_t>(r - 1)];
+        out.resize(static_cast<std::size_t>(fields));
+        std::size_t used = 0;
+        for (int c = 1; c <= fields; ++c) {
+            const std::string_view fieldName = names[static_cast<std::size_t>(c - 1)];
+            std::string& v = out[static_cast<std::size_t>(c - 1)];
+            if (c <= static_cast<int>(row.size())) {
+                std::string reason;
+                if (!ToCp437(row[static_cast<std::size_t>(c - 1)], v, reason)) {
+                    error = Where(rowNumber, c, fieldName) + ": " + reason;
+                    return false;
+                }
+            }
+            // The form drops trailing blanks from what is typed.
+            while (!v.empty() && v.back() == ' ') v.pop_back();
+            if (v.size() > kValueCapacity) {
+                if (!request.truncate) {
+                    error = Where(rowNumber, c, fieldName) + ": the value is " +
+                            std::to_string(v.size()) +
+                            " characters long; a value holds at most 40 (--truncate shortens it)";
+                    return false;
+                }
+                v.resize(kValueCapacity);
+                while (!v.empty() && v.back() == ' ') v.pop_back();
+                ++result.shortened;
+            }
+            used += kPairMarks + fieldName.size() + v.size();
+        }
+        if (used > kFieldRoom) {
+            if (!request.truncate) {
+                error = Where(rowNumber, 1, "") + ": the record needs " + std::to_string(used) +
+                        " bytes; a record holds at most " + std::to_string(kFieldRoom) +
+                        " (--truncate shortens its values)";
+                return false;
+            }
+            // Cut the values from the last field backwards until the record fits.
+            for (int c = fields; c >= 1 && used > kFieldRoom; --c) {
+                std::string& v = out[static_cast<std::size_t>(c - 1)];
+                const std::size_t cut = std::min(v.size(), used - kFieldRoom);
+                if (cut == 0) continue;
+                v.resize(v.size() - cut);
+                used -= cut;
+                ++result.shortened;
+            }
+        }
+    }
+
+    // The list file: refused when the name is taken, unless it is to be replaced.
+    Fcb& fcb = ListFcb;
+    MakeFcb(fcb, request.drive, name, "DOC");
+    FileStatus status = FileStatus::Failed;
+    FcbOpen(fcb, status);
+    if (status == FileStatus::Ok) {
+        FcbAbandon(fcb);
+        if (!request.replace) {
+            error = "a list " + name + " already exists on " + DriveText(request.drive) +
+                    " (--replace replaces it)";
+            return false;
+        }
+    } else if (status == FileStatus::CriticalError) {
+        error = CriticalText(request.drive);
+        return false;
+    }
+    MakeFcb(fcb, request.drive, name, "DOC");
+    FcbCreate(fcb, status);
+    if (status != FileStatus::Ok) {
+        error = status == FileStatus::CriticalError
+                    ? CriticalText(request.drive)
+                    : "the list " + name + " cannot be created on " + DriveText(request.drive);
+        return false;
+    }
+    PrepareListFcb(fcb);
+
+    // The header as creating a list and saving its records leaves it.
+    InitListHeader();
+    std::copy(name.begin(), name.end(), ListHeader.b.begin() + HeaderOffset::ListName);
+    PutHeaderDate(HeaderOffset::Created);
+    PutHeaderDate(HeaderOffset::Updated);
+    ListHeader.RecordCount() = static_cast<uint8_t>(records);
+    for (int k = 1; k <= records; ++k) {
+        ListHeader.RecordTable(k) = static_cast<uint8_t>(k + 1);
+        if (k <= kPresentFlagRecords) ListHeader.PresentFlags(k) = 1;
+    }
+    ListHeader.b[HeaderOffset::SavedFlag] = 1;
+    ListHeader.b[HeaderOffset::LastInUse] = static_cast<uint8_t>(records + 1);
+
+    // Records are formatted under the names of the list, as every record is.
+    InitialiseFieldList(NameMap, kNameCapacity);
+    ResetFieldList(NameMap, fields, kNameCapacity);
+    for (int c = 1; c <= fields; ++c) NameMap.entry(c).set(names[static_cast<std::size_t>(c - 1)]);
+    FieldList record{};
+    InitialiseFieldList(record, kValueCapacity);
+    ResetFieldList(record, fields, kValueCapacity);
+    std::array<uint8_t, kFileRecordSize> block{};
+    bool complete = true;
+    for (int k = 1; k <= records; ++k) {
+        for (int c = 1; c <= fields; ++c)
+            record.entry(c).set(
+                values[static_cast<std::size_t>(k - 1)][static_cast<std::size_t>(c - 1)]);
+        FormatRecord(record, block);
+        complete &= WriteFileRecords(fcb, static_cast<unsigned>(k + 1), block.data(), 1);
+    }
+    WriteListHeader();
+    complete &= ListFcb.randomRecord() == 2;
+    ClearFieldList(NameMap);
+    if (!complete || lastCriticalCode != kNoCriticalError) {
+        FcbAbandon(fcb);
+        error = lastCriticalCode != kNoCriticalError ? CriticalText(request.drive)
+                                                     : "the list could not be written";
+        return false;
+    }
+    FcbClose(fcb, status);
+    if (status != FileStatus::Ok) {
+        error = status == FileStatus::CriticalError ? CriticalText(request.drive)
+                                                    : "the list could not be saved";
+        return false;
+    }
+    result.records = records;
+    result.fields = fields;
+    return true;
+}
+
+} // namespace rx

@@ -1,0 +1,91 @@
+// ReadHostFile, WriteHostFile and the standard streams, over POSIX files.
+#include "platform/host_files.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace rx {
+
+namespace {
+
+bool WriteAllTo(int fd, std::string_view data) {
+    while (!data.empty()) {
+        const ssize_t n = ::write(fd, data.data(), data.size());
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        data.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return true;
+}
+
+std::string Reason(const std::string& path) {
+    return path + ": " + std::strerror(errno);
+}
+
+} // namespace
+
+bool ReadHostFile(const std::string& path, std::string& data, std::string& error) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        error = Reason(path);
+        return false;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        error = path + ": not a regular file";
+        return false;
+    }
+    data.clear();
+    char buffer[65536];
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            error = Reason(path);
+            ::close(fd);
+            return false;
+        }
+        if (n == 0) break;
+        data.append(buffer, static_cast<std::size_t>(n));
+    }
+    ::close(fd);
+    return true;
+}
+
+bool WriteHostFile(const std::string& path, std::string_view data, std::string& error) {
+    const std::string temporary = path + ".rosterix-tmp";
+    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        error = Reason(path);
+        return false;
+    }
+    bool ok = WriteAllTo(fd, data) && ::fsync(fd) == 0;
+    if (!ok) error = Reason(path);
+    if (::close(fd) != 0 && ok) {
+        ok = false;
+        error = Reason(path);
+    }
+    if (ok && ::rename(temporary.c_str(), path.c_str()) != 0) {
+        ok = false;
+        error = Reason(path);
+    }
+    if (!ok) ::unlink(temporary.c_str());
+    return ok;
+}
+
+bool WriteToStandardOutput(std::string_view data) {
+    return WriteAllTo(STDOUT_FILENO, data);
+}
+
+void WriteToStandardError(std::string_view data) {
+    static_cast<void>(WriteAllTo(STDERR_FILENO, data));
+}
+
+} // namespace rx

@@ -1,0 +1,208 @@
+// RunCommandLine: the options and sub-commands of the program.
+#include "startup/command_line.h"
+
+#include <string_view>
+#include <vector>
+
+#include "exchange/list_exchange.h"
+#include "platform/host_files.h"
+#include "rosterix_version.h"
+
+namespace rx {
+
+namespace {
+
+constexpr std::string_view kUsage =
+    "usage: rosterix [--help | --version]\n"
+    "       rosterix export NAME [--drive X] [--format csv|tsv] [--output FILE]\n"
+    "       rosterix import FILE [--name NAME] [--drive X] [--format csv|tsv]\n"
+    "                            [--replace] [--truncate]\n";
+
+constexpr std::string_view kHelp =
+    "Rosterix keeps mailing lists of up to 254 records with 1 to 10 fields.\n"
+    "Without arguments it starts the program on the terminal (80 x 25 or larger).\n"
+    "\n"
+    "  export NAME     write list NAME as CSV (or TSV) to standard output or --output FILE:\n"
+    "                  a row of the field names, then one row per record, in UTF-8\n"
+    "  import FILE     make a new list from a CSV (or TSV) file whose first row names the\n"
+    "                  fields; the list is named after the file unless --name is given\n"
+    "\n"
+    "  --drive X       the drive of the list, A to K (default B)\n"
+    "  --format F      csv or tsv (default: tsv for a .tsv file name, otherwise csv)\n"
+    "  --output FILE   export into FILE instead of standard output\n"
+    "  --name NAME     the name of the imported list (1 to 8 characters)\n"
+    "  --replace       import over an existing list of the same name\n"
+    "  --truncate      shorten names and values that are too long instead of refusing them\n"
+    "  --help          show this text\n"
+    "  --version       show the version\n"
+    "\n"
+    "Files live in $ROSTERIX_HOME (default ~/.local/share/rosterix); see rosterix(1).\n";
+
+int Usage(std::string_view problem) {
+    WriteToStandardError(std::string("rosterix: ") + std::string(problem) + "\n");
+    WriteToStandardError(kUsage);
+    return kExitUsage;
+}
+
+int Fail(std::string_view problem) {
+    WriteToStandardError(std::string("rosterix: ") + std::string(problem) + "\n");
+    return kExitFailure;
+}
+
+bool EndsWith(std::string_view s, std::string_view suffix) {
+    if (s.size() < suffix.size()) return false;
+    for (std::size_t i = 0; i < suffix.size(); ++i) {
+        char c = s[s.size() - suffix.size() + i];
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 0x20);
+        if (c != suffix[i]) return false;
+    }
+    return true;
+}
+
+TextFormat FormatOfName(std::string_view path) {
+    return EndsWith(path, ".tsv") || EndsWith(path, ".tab") ? TextFormat::Tsv : TextFormat::Csv;
+}
+
+// The file name without its folders and its last extension.
+std::string BaseName(std::string_view path) {
+    if (const auto slash = path.rfind('/'); slash != std::string_view::npos)
+        path.remove_prefix(slash + 1);
+    if (const auto dot = path.rfind('.'); dot != std::string_view::npos && dot > 0)
+        path = path.substr(0, dot);
+    return std::string(path);
+}
+
+// The options of a sub-command after its one operand.
+struct Options {
+    std::string operand;
+    std::string drive, format, output, name;
+    bool replace = false, truncate = false;
+};
+
+bool ParseOptions(const std::vector<std::string_view>& args, bool isImport, Options& o,
+                  std::string& problem) {
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string_view a = args[i];
+        auto value = [&](std::string& into) {
+            if (i + 1 >= args.size()) {
+                problem = std::string(a) + " needs a value";
+                return false;
+            }
+            into = args[++i];
+            return true;
+        };
+        bool ok = true;
+        if (a == "--drive")
+            ok = value(o.drive);
+        else if (a == "--format")
+            ok = value(o.format);
+        else if (a == "--output" && !isImport)
+            ok = value(o.output);
+        else if (a == "--name" && isImport)
+            ok = value(o.name);
+        else if (a == "--replace" && isImport)
+            o.replace = true;
+        else if (a == "--truncate" && isImport)
+            o.truncate = true;
+        else if (a.size() > 1 && a[0] == '-') {
+            problem = "unknown option " + std::string(a);
+            return false;
+        } else if (o.operand.empty())
+            o.operand = a;
+        else {
+            problem = "unexpected argument " + std::string(a);
+            return false;
+        }
+        if (!ok) return false;
+    }
+    if (o.operand.empty()) {
+        problem = isImport ? "import needs the FILE to read" : "export needs the NAME of a list";
+        return false;
+    }
+    if (!o.drive.empty()) {
+        char d = o.drive[0];
+        if (d >= 'a' && d <= 'z') d = static_cast<char>(d - 0x20);
+        if (o.drive.size() != 1 && !(o.drive.size() == 2 && o.drive[1] == ':')) d = 0;
+        if (d < 'A' || d > 'K') {
+            problem = "--drive takes a drive letter from A to K";
+            return false;
+        }
+        o.drive = std::string(1, d);
+    }
+    if (!o.format.empty() && o.format != "csv" && o.format != "tsv") {
+        problem = "--format is csv or tsv";
+        return false;
+    }
+    return true;
+}
+
+TextFormat ChosenFormat(const Options& o, std::string_view path) {
+    if (o.format == "tsv") return TextFormat::Tsv;
+    if (o.format == "csv") return TextFormat::Csv;
+    return FormatOfName(path);
+}
+
+int Export(const Options& o) {
+    ExportRequest request;
+    request.listName = o.operand;
+    if (!o.drive.empty()) request.drive = o.drive[0];
+    request.format = ChosenFormat(o, o.output);
+    std::string text, error;
+    if (!ExportList(request, text, error)) return Fail(error);
+    if (!o.output.empty()) {
+        if (!WriteHostFile(o.output, text, error)) return Fail(error);
+    } else if (!WriteToStandardOutput(text)) {
+        return Fail("cannot write to standard output");
+    }
+    return kExitOk;
+}
+
+int Import(const Options& o) {
+    ImportRequest request;
+    request.listName = o.name.empty() ? BaseName(o.operand) : o.name;
+    if (!o.drive.empty()) request.drive = o.drive[0];
+    request.format = ChosenFormat(o, o.operand);
+    request.replace = o.replace;
+    request.truncate = o.truncate;
+    std::string text, error;
+    if (!ReadHostFile(o.operand, text, error)) return Fail(error);
+    ImportResult result;
+    if (!ImportList(request, text, result, error)) return Fail(o.operand + ": " + error);
+    std::string name = request.listName;
+    for (char& c : name)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 0x20);
+    std::string report = "rosterix: list " + name + " on drive " + request.drive + ": " +
+                         std::to_string(result.records) + " records, " +
+                         std::to_string(result.fields) + " fields";
+    if (result.shortened > 0)
+        report += "; " + std::to_string(result.shortened) + " names or values shortened";
+    WriteToStandardError(report + "\n");
+    return kExitOk;
+}
+
+} // namespace
+
+int RunCommandLine(int argc, const char* const* argv, bool (*prepareHome)(std::string& error)) {
+    if (argc <= 1) return kRunProgram;
+    const std::string_view command = argv[1];
+    if (command == "--help" || command == "-h") {
+        return WriteToStandardOutput(std::string(kUsage) + "\n" + std::string(kHelp))
+                   ? kExitOk
+                   : kExitFailure;
+    }
+    if (command == "--version") {
+        return WriteToStandardOutput("rosterix " ROSTERIX_VERSION "\n") ? kExitOk : kExitFailure;
+    }
+    if (command != "export" && command != "import")
+        return Usage(command[0] == '-' ? "unknown option " + std::string(command)
+                                       : "unknown command " + std::string(command));
+    const bool isImport = command == "import";
+    std::vector<std::string_view> args(argv + 2, argv + argc);
+    Options options;
+    std::string problem;
+    if (!ParseOptions(args, isImport, options, problem)) return Usage(problem);
+    if (!prepareHome(problem)) return Fail(problem);
+    return isImport ? Import(options) : Export(options);
+}
+
+} // namespace rx

@@ -1,0 +1,197 @@
+// Export and import of lists as CSV and TSV: the round trip, the equality of an
+// imported list with one keyed in through the record forms, every limit with
+// its message and no file left behind, quoting, line ends and accents.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "exchange/list_exchange.h"
+#include "platform/file_routines.h"
+#include "platform/headless.h"
+#include "platform/keys.h"
+#include "startup/main_program.h"
+#include "support/list_fixture.h"
+#include "support/test_home.h"
+
+namespace rx {
+namespace {
+
+using test::Bytes;
+using test::ListFileBytes;
+
+class ListExchange : public ::testing::Test {
+  protected:
+    bool Import(std::string_view text, std::string name = "NEW", bool truncate = false,
+                TextFormat format = TextFormat::Csv) {
+        ImportRequest request;
+        request.listName = std::move(name);
+        request.truncate = truncate;
+        request.format = format;
+        error.clear();
+        return ImportList(request, text, result, error);
+    }
+    std::string Export(const std::string& name, TextFormat format = TextFormat::Csv) {
+        ExportRequest request;
+        request.listName = name;
+        request.format = format;
+        std::string text;
+        EXPECT_TRUE(ExportList(request, text, error)) << error;
+        return text;
+    }
+    bool Exists(const std::string& file) { return std::filesystem::exists(home.drive('B') / file); }
+    // Only the list files: no shadow or temporary file is ever left on the drive.
+    std::vector<std::string> DriveFiles() {
+        std::vector<std::string> names;
+        for (const auto& e : std::filesystem::directory_iterator(home.drive('B')))
+            names.push_back(e.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+    test::TestHome home;
+    ImportResult result;
+    std::string error;
+    std::string today = test::HeaderDateToday();
+};
+
+TEST_F(ListExchange, AnImportedListIsTheListTheRecordFormsWrite) {
+    // The same list keyed in through main-menu choice 1.
+    HeadlessPushScan(Scan::F1);
+    HeadlessPushText("1\rabc\r3\r\rname\rStreet\rtown\r\r");
+    HeadlessPushText("Smith\rHigh St\rLeeds\r\r");
+    HeadlessPushText("Jones");
+    HeadlessPushScan(Scan::F10);
+    HeadlessPushText("7\r2\r");
+    HeadlessSetExhaustedLimit(0);
+    MainProgram();
+    const Bytes keyed = home.read('B', "ABC.DOC");
+    ASSERT_EQ(keyed, ListFileBytes("ABC", today, today, {"NAME", "STREET", "TOWN"},
+                                   {{"Smith", "High St", "Leeds"}, {"Jones", "", ""}}));
+
+    ASSERT_TRUE(Import("name,Street,town\r\nSmith,High St,Leeds\r\nJones,,\r\n", "abc2")) << error;
+    Bytes imported = home.read('B', "ABC2.DOC");
+    imported[3] = ' '; // the name differs: ABC2 against ABC
+    EXPECT_EQ(test::FirstDifference(imported, keyed), "same");
+    EXPECT_EQ(result.records, 2);
+    EXPECT_EQ(result.fields, 3);
+}
+
+TEST_F(ListExchange, RoundTripKeepsEveryRecordByteForByte) {
+    const std::string csv = "FIRST,LAST,CITY,NOTE\r\n"
+                            "John,Smith,\"New York, NY\",\"said \"\"hi\"\"\"\r\n"
+                            "Anna,M\xC3\xBCller,K\xC3\xB6ln,caf\xC3\xA9 \xE2\x94\x82 \xC2\xBD\r\n"
+                            ",,,\r\n";
+    ASSERT_TRUE(Import(csv, "one")) << error;
+    EXPECT_EQ(Export("one"), csv); // the accents and the line character come back as themselves
+    ASSERT_TRUE(Import(Export("one"), "two")) << error;
+    Bytes a = home.read('B', "ONE.DOC"), b = home.read('B', "TWO.DOC");
+    b[0] = 'O', b[1] = 'N', b[2] = 'E';
+    EXPECT_EQ(test::FirstDifference(a, b), "same");
+    // é is one CP437 byte in the file.
+    EXPECT_EQ(a, ListFileBytes("ONE", today, today, {"FIRST", "LAST", "CITY", "NOTE"},
+                               {{"John", "Smith", "New York, NY", "said \"hi\""},
+                                {"Anna", "M\x81ller", "K\x94ln", "caf\x82 \xB3 \xAB"},
+                                {"", "", "", ""}}));
+}
+
+TEST_F(ListExchange, LineEndsBomAndTsv) {
+    ASSERT_TRUE(Import("\xEF\xBB\xBFname\nSmith\n", "lf")) << error;
+    ASSERT_TRUE(Import("name\r\nSmith", "crlf")) << error; // no line end after the last row
+    ASSERT_TRUE(Import("name\tcity\nSmith\t\"Leeds\"\n", "tsv", false, TextFormat::Tsv)) << error;
+    EXPECT_EQ(home.read('B', "LF.DOC"), ListFileBytes("LF", today, today, {"NAME"}, {{"Smith"}}));
+    EXPECT_EQ(home.read('B', "CRLF.DOC"),
+              ListFileBytes("CRLF", today, today, {"NAME"}, {{"Smith"}}));
+    // TSV has no quoting: the quotes are part of the value.
+    EXPECT_EQ(Export("tsv", TextFormat::Tsv), "NAME\tCITY\nSmith\t\"Leeds\"\n");
+    // Trailing blanks are dropped, as the record form drops them.
+    ASSERT_TRUE(Import("name\nSmith   \n", "blanks")) << error;
+    EXPECT_EQ(home.read('B', "BLANKS.DOC"),
+              ListFileBytes("BLANKS", today, today, {"NAME"}, {{"Smith"}}));
+}
+
+TEST_F(ListExchange, EveryLimitIsRefusedWithItsRowAndColumnAndNoFile) {
+    const std::string v41(41, 'x');
+    std::string rows255 = "N\n";
+    for (int i = 0; i < 255; ++i) rows255 += "a\n";
+    std::string wide = "A,B,C,D,E,F,G,H,I,J\n";
+    for (int i = 0; i < 10; ++i) wide += std::string(40, 'v') + (i < 9 ? "," : "\n");
+    struct Case {
+        std::string text;
+        std::string message;
+    } cases[] = {
+        {"A,B,C,D,E,F,G,H,I,J,K\n1\n", "row 1, column 11: a list has at most 10 fields"},
+        {"LONGNAME9\n1\n", "row 1, column 1: the field name \"LONGNAME9\" is longer than 8"},
+        {"A,\n1,2\n", "row 1, column 2: a field needs a name"},
+        {"A,B\n1,2,3\n", "row 2, column 3: the row has 3 values"},
+        {"A\n" + v41 + "\n", "row 2, column 1 (A): the value is 41 characters long"},
+        {rows255, "row 256, column 1: a list holds at most 254 records"},
+        {wide, "row 2, column 1: the record needs 460 bytes; a record holds at most 422"},
+        {"A\n\xE2\x82\xAC\n",
+         "row 2, column 1 (A): the character \"\xE2\x82\xAC\" has no equivalent"},
+        {"A\n\xE2\x94\x9C\n",
+         "row 2, column 1 (A): the character \"\xE2\x94\x9C\" cannot be stored"},
+        {"A\n\"x\ny\"\n", "row 2, column 1: a value cannot hold a line break"},
+        {"A\n\"x\n", "not well-formed CSV"},
+        {"A\nx\"y\n", "line 2: not well-formed CSV"},
+        {"A\n\xC3\x28\n", "line 2: the file is not valid UTF-8"},
+        {"A\n", "the file holds no records"},
+        {"", "the file is empty"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_FALSE(Import(c.text)) << c.message;
+        EXPECT_NE(error.find(c.message), std::string::npos) << error << "\nwanted: " << c.message;
+        EXPECT_TRUE(DriveFiles().empty()) << c.message;
+    }
+    EXPECT_FALSE(Import("A\n1\n", "bad.name"));
+    EXPECT_NE(error.find("is not a list name"), std::string::npos) << error;
+}
+
+TEST_F(ListExchange, AnExistingListIsKeptUnlessReplaced) {
+    ASSERT_TRUE(Import("A\n1\n", "same")) << error;
+    const Bytes before = home.read('B', "SAME.DOC");
+    EXPECT_FALSE(Import("A\n2\n", "same"));
+    EXPECT_NE(error.find("already exists"), std::string::npos) << error;
+    EXPECT_EQ(home.read('B', "SAME.DOC"), before);
+
+    ImportRequest request;
+    request.listName = "same";
+    request.replace = true;
+    ASSERT_TRUE(ImportList(request, "B\n2\n", result, error)) << error;
+    EXPECT_EQ(home.read('B', "SAME.DOC"), ListFileBytes("SAME", today, today, {"B"}, {{"2"}}));
+    EXPECT_EQ(DriveFiles(), std::vector<std::string>{"SAME.DOC"});
+}
+
+TEST_F(ListExchange, TruncateShortensAndCounts) {
+    const std::string v45(45, 'y');
+    ASSERT_TRUE(Import("Longername,b\n" + v45 + ",z\n", "cut", true)) << error;
+    EXPECT_EQ(result.shortened, 2);
+    EXPECT_EQ(home.read('B', "CUT.DOC"),
+              ListFileBytes("CUT", today, today, {"LONGERNA", "B"}, {{std::string(40, 'y'), "z"}}));
+    // A record over 422 bytes loses characters from its last values until it fits.
+    std::string wide = "A,B,C,D,E,F,G,H,I,J\n";
+    for (int i = 0; i < 10; ++i) wide += std::string(40, 'v') + (i < 9 ? "," : "\n");
+    ASSERT_TRUE(Import(wide, "wide", true)) << error;
+    const Bytes file = home.read('B', "WIDE.DOC");
+    EXPECT_EQ(file.size(), 1536u);
+    // Cut to exactly the 422 bytes of room: the last mark is the record's last byte.
+    EXPECT_EQ(file[1024 + 510], 0xC3);
+    EXPECT_EQ(file[1024 + 511], 0xAE);
+}
+
+TEST_F(ListExchange, ExportOfAMissingOrEmptyList) {
+    ExportRequest request;
+    request.listName = "nothere";
+    std::string text;
+    EXPECT_FALSE(ExportList(request, text, error));
+    EXPECT_EQ(error, "there is no list NOTHERE on drive B:");
+    home.write('B', "EMPTY.DOC", test::HeaderBytes("EMPTY", today, today, 0));
+    request.listName = "empty";
+    EXPECT_FALSE(ExportList(request, text, error));
+    EXPECT_NE(error.find("holds no records"), std::string::npos) << error;
+    request.listName = "x";
+    request.drive = 'D'; // no such folder: the drive is not ready
+    EXPECT_FALSE(ExportList(request, text, error));
+    EXPECT_NE(error.find("drive D: is not ready"), std::string::npos) << error;
+}
+
+} // namespace
+} // namespace rx
