@@ -110,19 +110,6 @@ void EnsureLocale() {
     utf8 = codeset != nullptr && std::strcmp(codeset, "UTF-8") == 0;
 }
 
-void AppendUtf8(std::string& out, char32_t cp) {
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-}
-
 // A terminfo string without its padding marks ($<5>, $<2*/>), for writing
 // straight to the terminal from a signal handler.
 std::string Unpadded(const char* capability) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 namespace rx {
 
@@ -12,5 +13,9 @@ extern const char32_t kCp437ToUnicode[256];
 // The CP437 byte for a code point, or -1 when it has none. Printable ASCII maps
 // to itself.
 int UnicodeToCp437(char32_t cp);
+
+// Appends the UTF-8 form of a code point of the Basic Multilingual Plane, where
+// every glyph of the table lies.
+void AppendUtf8(std::string& out, char32_t cp);
 
 } // namespace rx
