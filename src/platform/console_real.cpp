@@ -18,6 +18,7 @@
 
 #include <fcntl.h>
 #include <langinfo.h>
+#include <poll.h>
 #include <spawn.h>
 #include <sys/ioctl.h>
 #include <sys/wait.h>
@@ -509,13 +510,33 @@ constexpr Binding kBindings[] = {
     {"\0330", Scan::Alt0},
 };
 constexpr int kBindingCount = static_cast<int>(sizeof kBindings / sizeof kBindings[0]);
-// Plus the terminal's own Ctrl-Home and Ctrl-End from terminfo.
-constexpr int kCodeCount = kBindingCount + 2;
+
+// The numeric keypad in application mode (which the keypad-transmit mode of
+// curses switches on in most terminals) sends SS3 sequences: they are the
+// characters printed on the keys, as with Num Lock on a PC.
+struct KeypadKey {
+    const char* sequence;
+    uint16_t ch;
+};
+
+constexpr KeypadKey kKeypad[] = {
+    {"\033Op", '0'}, {"\033Oq", '1'}, {"\033Or", '2'},         {"\033Os", '3'}, {"\033Ot", '4'},
+    {"\033Ou", '5'}, {"\033Ov", '6'}, {"\033Ow", '7'},         {"\033Ox", '8'}, {"\033Oy", '9'},
+    {"\033On", '.'}, {"\033Ol", ','}, {"\033Ok", '+'},         {"\033Om", '-'}, {"\033Oj", '*'},
+    {"\033Oo", '/'}, {"\033OX", '='}, {"\033OM", Char::Enter},
+};
+constexpr int kKeypadCount = static_cast<int>(sizeof kKeypad / sizeof kKeypad[0]);
+
+// Private codes: the bindings, the terminal's own Ctrl-Home and Ctrl-End from
+// terminfo, then the keypad.
+constexpr int kKeypadIndex = kBindingCount + 2;
+constexpr int kCodeCount = kKeypadIndex + kKeypadCount;
 
 int privateBase = 0;
-// Codes curses already gives some of the sequences above (kHOM5 and friends).
+// Codes curses already gives some of the sequences above (kHOM5, ka1, kent).
 struct Alias {
     int code;
+    uint16_t ch;
     uint16_t scan;
 };
 std::array<Alias, kCodeCount> aliases{};
@@ -537,37 +558,48 @@ void FindPrivateBase() {
     }
 }
 
-void Bind(const char* sequence, int index, uint16_t scan) {
+void Bind(const char* sequence, int index, uint16_t ch, uint16_t scan) {
     if (sequence == nullptr || sequence == reinterpret_cast<const char*>(-1) || sequence[0] == '\0')
         return;
     const int existing = key_defined(sequence);
     if (existing == 0) {
         define_key(sequence, privateBase + index);
     } else if (existing > 0 && aliasCount < kCodeCount) {
-        aliases[aliasCount++] = Alias{existing, scan};
+        aliases[aliasCount++] = Alias{existing, ch, scan};
     }
     // A sequence that is a prefix of a bound one (or the reverse) stays alone.
 }
 
 void BindKeys() {
     FindPrivateBase();
-    for (int i = 0; i < kBindingCount; ++i) Bind(kBindings[i].sequence, i, kBindings[i].scan);
-    Bind(tigetstr(const_cast<char*>("kHOM5")), kBindingCount, Scan::CtrlHome);
-    Bind(tigetstr(const_cast<char*>("kEND5")), kBindingCount + 1, Scan::CtrlEnd);
+    aliasCount = 0;
+    for (int i = 0; i < kBindingCount; ++i) Bind(kBindings[i].sequence, i, 0, kBindings[i].scan);
+    Bind(tigetstr(const_cast<char*>("kHOM5")), kBindingCount, 0, Scan::CtrlHome);
+    Bind(tigetstr(const_cast<char*>("kEND5")), kBindingCount + 1, 0, Scan::CtrlEnd);
+    for (int i = 0; i < kKeypadCount; ++i)
+        Bind(kKeypad[i].sequence, kKeypadIndex + i, kKeypad[i].ch, 0);
 }
 
-uint16_t PrivateScan(int code) {
+// The (character, scan code) pair of a private code; false for any other code.
+bool PrivateKey(int code, uint16_t& ch, uint16_t& ext) {
     const int index = code - privateBase;
-    if (index >= 0 && index < kBindingCount) return kBindings[index].scan;
-    if (index == kBindingCount) return Scan::CtrlHome;
-    if (index == kBindingCount + 1) return Scan::CtrlEnd;
-    return 0;
+    ch = 0;
+    ext = 0;
+    if (index >= 0 && index < kBindingCount)
+        ext = kBindings[index].scan;
+    else if (index == kBindingCount)
+        ext = Scan::CtrlHome;
+    else if (index == kBindingCount + 1)
+        ext = Scan::CtrlEnd;
+    else if (index >= kKeypadIndex && index < kCodeCount)
+        ch = kKeypad[index - kKeypadIndex].ch;
+    else
+        return false;
+    return true;
 }
 
 // The scan code for a curses key code, or 0 for a key the program has no use for.
 uint16_t ScanFor(int code) {
-    for (int i = 0; i < aliasCount; ++i)
-        if (aliases[i].code == code) return aliases[i].scan;
     if (code >= KEY_F(1) && code <= KEY_F(10))
         return static_cast<uint16_t>(Scan::F1 + (code - KEY_F(1)));
     switch (code) {
@@ -598,8 +630,35 @@ uint16_t ScanFor(int code) {
     case KEY_DC:
         return Scan::Del;
     default:
-        return PrivateScan(code);
+        return 0;
     }
+}
+
+// The pair for a curses key code: the keypad and the sequences bound above
+// first, as a terminfo code such as ka1 may stand for one of them. False for a
+// key the program has no use for.
+bool KeyFor(int code, uint16_t& ch, uint16_t& ext) {
+    for (int i = 0; i < aliasCount; ++i) {
+        if (aliases[i].code == code) {
+            ch = aliases[i].ch;
+            ext = aliases[i].scan;
+            return true;
+        }
+    }
+    if (PrivateKey(code, ch, ext)) return true;
+    if (code == KEY_ENTER) {
+        ch = Char::Enter;
+        ext = 0;
+        return true;
+    }
+    if (code == KEY_BACKSPACE) {
+        ch = Char::Backspace;
+        ext = 0;
+        return true;
+    }
+    ch = 0;
+    ext = ScanFor(code);
+    return ext != 0;
 }
 
 // ---------------------------------------------------------------------------
@@ -751,6 +810,43 @@ int NextKey(wint_t& key) {
     }
 }
 
+// After an Esc from curses: a CSI or SS3 sequence that no binding knows
+// (Shift-F1, Ctrl-Up) arrives as Esc and the rest of it, all at once. Reads that
+// rest up to its final byte and drops it, so it neither backs out as Esc nor
+// types its tail. True when a sequence was dropped; false for the Esc key, whose
+// next key (if one came with it) is left to be read.
+bool DroppedSequence() {
+    wtimeout(keyPad, 0);
+    wint_t key = 0;
+    int result = wget_wch(keyPad, &key);
+    const bool sequence = result == OK && (key == '[' || key == 'O');
+    if (sequence) {
+        const bool csi = key == '[';
+        bool first = true;
+        for (;;) {
+            result = wget_wch(keyPad, &key);
+            if (result != OK) break;
+            // The Linux console's F1-F5 are Esc [ [ and a letter.
+            if (csi && first && key == '[') {
+                first = false;
+                continue;
+            }
+            first = false;
+            if (key >= 0x20 && key <= 0x3F) continue; // parameters and intermediates
+            if (key >= 0x40 && key <= 0x7E) {
+                result = ERR; // the final byte: nothing to put back
+            }
+            break;
+        }
+    }
+    if (result == OK)
+        unget_wch(key);
+    else if (result == KEY_CODE_YES)
+        ungetch(static_cast<int>(key));
+    wtimeout(keyPad, -1);
+    return sequence;
+}
+
 void WaitForRoom() {
     while (TooSmall()) {
         ShowNotice();
@@ -760,6 +856,52 @@ void WaitForRoom() {
     }
     DrawAll();
     shownVisibility = -1;
+}
+
+// One byte from standard input: waits up to timeoutMs (-1: for ever); -1 when
+// none comes or the input has ended.
+int ReadInputByte(int timeoutMs) {
+    pollfd input{STDIN_FILENO, POLLIN, 0};
+    for (;;) {
+        const int ready = ::poll(&input, 1, timeoutMs);
+        if (ready < 0 && errno == EINTR) continue;
+        if (ready <= 0) return -1;
+        unsigned char byte = 0;
+        const ssize_t n = ::read(STDIN_FILENO, &byte, 1);
+        if (n < 0 && errno == EINTR) continue;
+        return n == 1 ? byte : -1;
+    }
+}
+
+// One key on a terminal in non-canonical mode, all of its bytes read: Esc alone
+// is 27; a key sending a sequence (an arrow, Alt and a key) is 0, as the
+// extended keys' character is; a UTF-8 character is its first byte. -1 when
+// the input has ended.
+int ReadPlainSequence() {
+    const int first = ReadInputByte(-1);
+    if (first < 0) return -1;
+    if (first == Char::Esc) {
+        const char* delay = std::getenv("ESCDELAY");
+        const int wait = delay != nullptr && *delay != '\0' ? std::atoi(delay) : 50;
+        int byte = ReadInputByte(wait);
+        if (byte < 0) return Char::Esc;
+        if (byte == '[' || byte == 'O') {
+            const bool csi = byte == '[';
+            for (bool lead = true;; lead = false) {
+                byte = ReadInputByte(wait);
+                if (byte < 0) break;
+                if (csi && lead && byte == '[') continue;   // the Linux console's F1-F5
+                if (byte >= 0x20 && byte <= 0x3F) continue; // parameters and intermediates
+                break;                                      // the final byte
+            }
+        }
+        return 0;
+    }
+    // The continuation bytes of a UTF-8 character.
+    int more = first >= 0xF0 ? 3 : first >= 0xE0 ? 2 : first >= 0xC0 ? 1 : 0;
+    while (more-- > 0 && ReadInputByte(50) >= 0) {
+    }
+    return first;
 }
 
 } // namespace
@@ -830,20 +972,10 @@ void ReadKey(uint16_t& ch, uint16_t& ext) {
                 Flush();
                 continue;
             }
-            if (code == KEY_ENTER) {
-                ch = Char::Enter;
-                return;
-            }
-            if (code == KEY_BACKSPACE) {
-                ch = Char::Backspace;
-                return;
-            }
-            const uint16_t scan = ScanFor(code);
-            if (scan == 0) continue;
-            ch = 0;
-            ext = scan;
-            return;
+            if (KeyFor(code, ch, ext)) return;
+            continue;
         }
+        if (key == Char::Esc && DroppedSequence()) continue;
         if (key == 26) { // Ctrl-Z
             Suspend();
             continue;
@@ -852,8 +984,8 @@ void ReadKey(uint16_t& ch, uint16_t& ext) {
             ch = Char::Backspace;
             return;
         }
-        if (key == 10 || key == 13) {
-            ch = static_cast<uint16_t>(key);
+        if (key == 10 || key == 13) { // a line feed (some keypads' Enter) is Enter
+            ch = Char::Enter;
             return;
         }
         if (key >= 1 && key < 127) {
@@ -914,17 +1046,13 @@ int ReadPlainKey() {
     single.c_cc[VMIN] = 1;
     single.c_cc[VTIME] = 0;
     ::tcsetattr(STDIN_FILENO, TCSANOW, &single);
-    unsigned char byte = 0;
-    ssize_t n;
-    do {
-        n = ::read(STDIN_FILENO, &byte, 1);
-    } while (n < 0 && errno == EINTR);
+    const int key = ReadPlainSequence();
     ::tcsetattr(STDIN_FILENO, TCSANOW, &saved);
     if (!hadModes) {
         RemoveSignalHandlers();
         restoreModes = 0;
     }
-    return n == 1 ? byte : -1;
+    return key;
 }
 
 void QueueKeystrokes(const uint8_t* pairs, int length) {

@@ -45,15 +45,15 @@ std::string ProblemText(CriticalCode code, int driveNumber) {
     return drive.empty() ? "A device has failed." : drive + " has failed.";
 }
 
-// The stand-in dialogue: one line on standard output and one key. With no
-// keyboard (-1) an unguarded call gives up; a guarded transfer is abandoned,
-// since a give-up there would be retried for ever with nobody to cure it.
+// The stand-in dialogue: one line on standard output and one key. Esc, or no
+// keyboard (-1), cancels: an unguarded call gives up; a guarded transfer is
+// abandoned, since a give-up there would be retried for ever.
 CriticalAnswer StandardOutputPrompt(CriticalCode code) {
     WriteStandardOutput(ProblemText(code, errorDrive) + " Press any key to retry, Esc to cancel. ");
     const int key = ReadPlainKey();
     WriteStandardOutput("\n");
-    if (key < 0) return CriticalGuardedFlag != 0 ? CriticalAnswer::Abandon : CriticalAnswer::GiveUp;
-    return key == kEsc ? CriticalAnswer::GiveUp : CriticalAnswer::Retry;
+    if (key >= 0 && key != kEsc) return CriticalAnswer::Retry;
+    return CriticalGuardedFlag != 0 ? CriticalAnswer::Abandon : CriticalAnswer::GiveUp;
 }
 
 } // namespace

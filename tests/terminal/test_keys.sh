@@ -18,16 +18,24 @@ KEYS=(
     # Characters with no CP437 byte, or one that would pose as a control key
     # (the arrow is 1Bh, Esc), are dropped: the next key shows as the next pair.
     "text:€ skip" "text:← skip" "q 71 00"
+    # The keypad, numeric or in application mode, types what is printed on it;
+    # a line feed is Enter.
+    "KP0 30 00" "KP1 31 00" "KP5 35 00" "KP9 39 00" "KP. 2E 00" "KP+ 2B 00"
+    "KP- 2D 00" "KP* 2A 00" "KP/ 2F 00" "KPEnter 0D 00" "C-j 0D 00"
+    # Sequences no binding knows are dropped whole (the Esc does not back out,
+    # the tail is not typed): the next key shows as the next pair.
+    "S-F1 skip" "C-Up skip" "M-Left skip" "text:\e[25~ skip" "text:\eO2P skip"
+    "text:\e[[J skip" "x 78 00"
 )
 
 failures=()
-for term in xterm-256color screen tmux-256color linux; do
+for term in xterm-256color screen screen-256color tmux-256color linux vt220; do
     rx_start TERM=$term "$(rx_helper keyecho)"
     rx_wait_for "keyecho:"
     count=0
     for entry in "${KEYS[@]}"; do
         read -r key ch ext <<<"$entry"
-        if [ "${key#text:}" != "$key" ]; then rx_type "${key#text:}"; else rx_keys "$key"; fi
+        if [ "${key#text:}" != "$key" ]; then rx_type "$(printf '%b' "${key#text:}")"; else rx_keys "$key"; fi
         [ "$ch" = skip ] && continue
         count=$((count + 1))
         printf -v tag 'KEY %04d ' "$count"

@@ -36,4 +36,26 @@ fresh_home
 want=$(printf 'System memory configuration too small. \a\nROSTERIX requires at least 150K. ')
 got=$(ROSTERIX_MEMORY_KB=149 TERM=dumb "$RX_PROGRAM" </dev/null 2>&1)
 [ "$got" = "$want" ] || { echo "FAIL ($RX_TEST_NAME): memory: got '$got'" >&2; exit 1; }
+# A read fault before the catalogue is loaded (reading /proc/self/mem at offset
+# 0 fails with EIO) asks on standard output. An arrow is one key, which
+# retries; Esc cancels each block read instead of retrying it for ever. No
+# byte of either key is left for the shell.
+fresh_home
+ln -sf /proc/self/mem "$home/A/ROSTERIX.TXT"
+P=$(printf '%q' "$RX_PROGRAM")
+rx_start_shell TERM=tmux-256color "$P; stty -icanon min 0 time 0; echo \"left:[\$(od -An -c)]\""
+prompt="Drive A: cannot be read. Press any key to retry, Esc to cancel."
+rx_wait_for "$prompt"
+rx_keys Up
+rx_wait_for "$prompt
+$prompt"
+[ "$(rx_screen | grep -cF "$prompt")" = 2 ] || rx_fail "an arrow counted as more than one key"
+rx_keys Escape
+until rx_screen | grep -qF "left:"; do
+    [ "$(rx_screen | grep -cF "$prompt")" -lt 6 ] || rx_fail "Esc retried the read"
+    rx_keys Escape
+    rx_wait_stable
+done
+rx_expect_text "Data Integrity Error."
+rx_expect_text "left:[]"
 rx_pass
