@@ -1,5 +1,4 @@
-// PutNumber3, ShowStatusLine, NumberFieldLines, CentredFirstRow,
-// SetFieldPositions, ShowFieldColumn and ShowRecordForm.
+// PutNumber3, ShowStatusLine and ShowRecordForm.
 #include "entry/record_form.h"
 
 #include "platform/file_routines.h"
@@ -47,36 +46,6 @@ void ShowStatusLine(bool showName, bool showRoom, bool showNumber) {
     if (showRoom) PutNumber3(24, 51, DataDriveFreeCount, 15);
     if (showNumber) PutNumber3(24, 76, CurrentRecord, 15);
     RefreshRow(24);
-}
-
-void NumberFieldLines(int row, int column, int n) {
-    for (int k = 1; k <= n && k <= 9; ++k) {
-        ImageCell(row + k - 1, column)[0] = static_cast<uint8_t>('0' + k);
-        ImageCell(row + k - 1, column + 2)[0] = '.';
-    }
-    if (n >= 10) {
-        ImageCell(row + 9, column)[0] = '1';
-        ImageCell(row + 9, column + 1)[0] = '0';
-        ImageCell(row + 9, column + 2)[0] = '.';
-    }
-}
-
-int CentredFirstRow(const Rect& box, int n) {
-    return box.r1 + (box.r2 - box.r1 + 1 - n) / 2;
-}
-
-void SetFieldPositions(int row, int column, FieldList& list) {
-    for (int i = 1; i <= list.count && i <= kMaxFields; ++i) {
-        list.entry(i).row = static_cast<uint16_t>(row + i - 1);
-        list.entry(i).column = static_cast<uint16_t>(column);
-    }
-}
-
-void ShowFieldColumn(const Rect& box, FieldList& list) {
-    const int r = CentredFirstRow(box, list.count);
-    NumberFieldLines(r, box.c1, list.count);
-    SetFieldPositions(r, box.c1 + 4, list);
-    ShowForm(list);
 }
 
 void ShowRecordForm(const Rect& box, FieldList& record) {

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "common/types.h"
+#include "screen/field_column.h"
 #include "storage/field_list.h"
 
 namespace rx {
@@ -16,10 +17,6 @@ inline constexpr Rect kFieldNameFormBox{9, 6, 18, 60};
 
 void PutNumber3(int row, int column, int n, uint8_t attribute);
 void ShowStatusLine(bool showName, bool showRoom, bool showNumber);
-void NumberFieldLines(int row, int column, int n);
-int CentredFirstRow(const Rect& box, int n);
-void SetFieldPositions(int row, int column, FieldList& list);
-void ShowFieldColumn(const Rect& box, FieldList& list);
 void ShowRecordForm(const Rect& box, FieldList& record);
 
 } // namespace rx
