@@ -34,6 +34,87 @@ void DeleteNewListFile() {
     FcbDelete(ListFcb, status);
 }
 
+// The list-name dialogue for a new list of up to 10 fields. Returns false when
+// the user gave it up; the header is then fresh again.
+bool NameNewList(Status& status) {
+    ClearScreen();
+    NumberFieldMax = 10;
+    OpenList(kCreateListOptions, status, 1, 1);
+    if (status != Status::Cancelled) return true;
+    InitListHeader();
+    return false;
+}
+
+// A new list needs room for its header block and its names block and at least
+// one record. Without it block 36 shows, the new file is dropped and status is
+// Cancelled; otherwise the two blocks are taken from the room left.
+bool ReserveRoomForList(Status& status) {
+    SetCursor(25, 1);
+    DataDriveFree();
+    if (DataDriveFreeCount < 3) {
+        status = Status::Cancelled;
+        ClearScreen();
+        ShowCatalogueText(36);
+        RefreshScreen();
+        uint16_t key = 0, ext = 0;
+        ReadKeyFlushed(key, ext);
+        DeleteNewListFile();
+        return false;
+    }
+    DataDriveFreeCount = static_cast<uint16_t>(DataDriveFreeCount - 2);
+    return true;
+}
+
+// The field-name form. Returns false after Esc, which drops the new file.
+// Names are kept in capitals.
+bool EnterFieldNames() {
+    ClearScreen();
+    ShowCatalogueText(4);
+    CurrentRecord = 0;
+    ShowCatalogueText(11);
+    ShowStatusLine(kStatusListName | kStatusRoomLeft | kStatusRecordNumber);
+    const int n = NameMap.count;
+    const int r = CentredFirstRow(kFieldNameFormBox, n);
+    PaintArea(r, 9, r + n - 1, 16, 4);
+    NumberFieldLines(r, 6, n);
+    SetFieldPositions(r, 9, NameMap);
+    NameMap.entry(kCommandBox).row = 14;
+    NameMap.entry(kCommandBox).column = 72;
+
+    HelpContext = 8;
+    FormResult result{};
+    bool changed = false;
+    uint8_t last = 0;
+    EditForm(NameMap, Confirmation::Asked, 2, 3, result, changed, ByteSet{}, last);
+    SetCursor(25, 1);
+    if (result == FormResult::Esc) {
+        DeleteNewListFile();
+        return false;
+    }
+    for (int i = 1; i <= NameMap.count; ++i) {
+        EditText& name = NameMap.entry(i).value;
+        UpcaseText(std::span<uint8_t>(name.ch.data(), name.len));
+    }
+    return true;
+}
+
+// The records of the new list. Returns false when the user abandoned them; the
+// header is then as it was before, to go back to the disk check and the names.
+bool EnterFirstRecords(Status& status) {
+    ListHeader.RecordCount() = 0;
+    // The header as it stands now: what an abandoned entry comes back to. The
+    // new file holds no header yet, so reading it back would bring back
+    // nothing sound.
+    const ListHeaderBytes fresh = ListHeader;
+    EnterNewRecords(status);
+    if (status != Status::Cancelled) {
+        ClearFieldList(NameMap);
+        return true;
+    }
+    ListHeader = fresh;
+    return false;
+}
+
 } // namespace
 
 void InitListHeader() {
@@ -60,7 +141,7 @@ void EnterNewRecords(Status& status) {
     ShowCatalogueText(7);
     CurrentRecord = static_cast<uint16_t>(ListHeader.RecordCount() + 1);
     StartRecordCache();
-    EditRecords(status, true, true);
+    EditRecords(status, EntryMode::Append, SaveRule::Always);
     if (status != Status::Cancelled) CloseList();
 }
 
@@ -71,76 +152,13 @@ void CreateList(Status& status) {
     PutHeaderDate(HeaderOffset::Updated);
     if (NameMap.count > 0) ClearFieldList(NameMap);
 
-    for (;;) { // 2: the list-name dialogue
-        ClearScreen();
-        NumberFieldMax = 10;
-        OpenList(kCreateListOptions, status, 1, 1);
-        if (status == Status::Cancelled) {
-            InitListHeader();
-            return;
+    for (;;) {
+        if (!NameNewList(status)) return;
+        for (;;) {
+            if (!ReserveRoomForList(status)) return;
+            if (!EnterFieldNames()) break; // Esc: back to the dialogue
+            if (EnterFirstRecords(status)) return;
         }
-
-        bool backToDialogue = false;
-        for (;;) { // 3: the disk check
-            SetCursor(25, 1);
-            DataDriveFree();
-            if (DataDriveFreeCount < 3) {
-                status = Status::Cancelled;
-                ClearScreen();
-                ShowCatalogueText(36);
-                RefreshScreen();
-                uint16_t key = 0, ext = 0;
-                ReadKeyFlushed(key, ext);
-                DeleteNewListFile();
-                return;
-            }
-            DataDriveFreeCount = static_cast<uint16_t>(DataDriveFreeCount - 2);
-
-            // 5-6: the field-name form.
-            ClearScreen();
-            ShowCatalogueText(4);
-            CurrentRecord = 0;
-            ShowCatalogueText(11);
-            ShowStatusLine(true, true, true);
-            const int n = NameMap.count;
-            const int r = CentredFirstRow(kFieldNameFormBox, n);
-            PaintArea(r, 9, r + n - 1, 16, 4);
-            NumberFieldLines(r, 6, n);
-            SetFieldPositions(r, 9, NameMap);
-            NameMap.entry(kCommandBox).row = 14;
-            NameMap.entry(kCommandBox).column = 72;
-
-            // 7-8: the names.
-            HelpContext = 8;
-            FormResult result{};
-            bool changed = false;
-            uint8_t last = 0;
-            EditForm(NameMap, true, 2, 3, result, changed, ByteSet{}, last);
-            SetCursor(25, 1);
-            if (result == FormResult::Esc) {
-                DeleteNewListFile();
-                backToDialogue = true;
-                break;
-            }
-
-            // 9: field names are kept in capitals; then the records.
-            for (int i = 1; i <= NameMap.count; ++i) {
-                EditText& name = NameMap.entry(i).value;
-                UpcaseText(std::span<uint8_t>(name.ch.data(), name.len));
-            }
-            ListHeader.RecordCount() = 0;
-            // The header as it stands now: what an abandoned entry comes back to.
-            // The new file holds no header yet, so reading it back would bring
-            // back nothing sound.
-            const ListHeaderBytes fresh = ListHeader;
-            EnterNewRecords(status);
-            if (status != Status::Cancelled) {
-                ClearFieldList(NameMap);
-                return;
-            }
-            ListHeader = fresh; // 10: back to the disk check and the names
-        }
-        if (!backToDialogue) return;
     }
 }
 

@@ -57,7 +57,7 @@ struct Run {
 };
 
 void ShowStatus(const Run& run) {
-    ShowStatusLine(true, true, false);
+    ShowStatusLine(kStatusListName | kStatusRoomLeft);
     PutNumber3(24, 76, run.displayNumber < 0 ? 0 : run.displayNumber, 15);
     RefreshRow(24);
 }
@@ -126,25 +126,22 @@ EndAnswer AtEndOfList(Run& run, uint8_t block, uint16_t backKey) {
 }
 
 Status FromForm(FormResult r) {
-    return static_cast<Status>(static_cast<uint8_t>(r));
+    switch (r) {
+    case FormResult::Completed:
+        return Status::Done;
+    case FormResult::Terminator:
+        return Status::Finished;
+    case FormResult::Esc:
+        return Status::Cancelled;
+    case FormResult::KeyRead:
+        break;
+    }
+    return Status::CarryOn;
 }
 
-} // namespace
-
-int RecordFieldBytes(const FieldList& record) {
-    int bytes = 0;
-    for (int i = 1; i <= record.count && i <= NameMap.count; ++i)
-        if (NameMap.entry(i).include)
-            bytes += 5 + NameMap.entry(i).value.len + record.entry(i).value.len;
-    return bytes;
-}
-
-void EditRecords(Status& status, bool appendMode, bool alwaysSave) {
-    Run run;
-    run.appendMode = appendMode;
-    run.alwaysSave = alwaysSave;
-
-    // Set-up.
+// The form's fields take the input modes of the list's names; the command box
+// sits in the form when appending, on the bottom row when browsing.
+void SetUpForm(Run& run) {
     HelpContext = 10;
     run.displayNumber = CurrentRecord;
     run.allProtected = true;
@@ -154,7 +151,7 @@ void EditRecords(Status& status, bool appendMode, bool alwaysSave) {
     for (int i = 1; i <= NameMap.count; ++i)
         WorkRec.entry(i).inputMode = NameMap.entry(i).inputMode;
     FieldEntry& commandBox = WorkRec.entry(kCommandBox);
-    if (!appendMode) {
+    if (!run.appendMode) {
         ShowCatalogueText(38);
         commandBox.row = 25;
         commandBox.column = 1;
@@ -168,147 +165,141 @@ void EditRecords(Status& status, bool appendMode, bool alwaysSave) {
     ShowRecordForm(kRecordFormBox, WorkRec);
     ShowCatalogueText(11);
     RefreshScreen();
+}
 
-    const ByteSet appendKeys = Keys({Scan::F10});
-    const ByteSet browseKeys = Keys(
-        {Scan::F5, Scan::F8, Scan::F10, Scan::PgUp, Scan::PgDn, Scan::CtrlEnd, Scan::CtrlHome});
-    const ByteSet everyKey = AllBytes();
-
-    bool keepValues = false; // back to the form after a refused leave or record
-    bool changed = false;
-    for (;;) {
-        // 1-3: the record to show.
-        if (appendMode && DataDriveFreeCount < 1) break;
-        if (!keepValues) {
-            changed = alwaysSave;
-            if (appendMode) {
-                run.displayNumber = CurrentRecord;
-                for (int i = 1; i <= WorkRec.count; ++i) WorkRec.entry(i).value.clear();
-            } else {
-                ReadRecord(WorkRec);
-            }
-        }
-        keepValues = false;
-        ShowStatus(run);
-
-        // 4: the form.
-        FormResult result{};
-        uint8_t last = 0;
-        if (run.allProtected)
-            EditForm(WorkRec, true, 103, 103, result, changed, everyKey, last);
-        else if (appendMode)
-            EditForm(WorkRec, true, 5, 6, result, changed, appendKeys, last);
-        else
-            EditForm(WorkRec, false, 103, 103, result, changed, browseKeys, last);
-        status = FromForm(result);
-        if (run.allProtected && last == Scan::F1) ShowHelp();
-
-        // 5: Esc.
-        if (status == Status::Cancelled) {
-            if (run.allProtected && !run.anyDeleted) break;
-            if (ConfirmAbandon(run)) break;
-            keepValues = true;
-            continue;
-        }
-
-        // A record that would not fit in its block is not stored.
-        if ((changed || alwaysSave) && RecordFieldBytes(WorkRec) > kMaxRecordFieldBytes) {
-            uint16_t key = 0, ext = 0;
-            SetCursor(25, 1);
-            ShowMessageWait(106, key, ext, AllBytes()); // the record is too long
-            keepValues = true;
-            continue;
-        }
-
-        // 6: save the record.
-        if (changed || alwaysSave) WriteRecord(WorkRec);
-
-        if (appendMode) {
-            // 7: the record joins the list.
-            --DataDriveFreeCount;
-            uint8_t& count = ListHeader.RecordCount();
-            ++count;
-            ListHeader.b[HeaderOffset::LastInUse] = static_cast<uint8_t>(count + 1);
-            ListHeader.RecordTable(count) = static_cast<uint8_t>(count + 1);
-            if (count <= kPresentFlagRecords) ListHeader.PresentFlags(count) = 1;
-            ++CurrentRecord;
-            if (last == Scan::F10 && status == Status::Finished) break;
-        } else {
-            // 8: the key that ended the form.
-            bool leave = false;
-            switch (last) {
-            case Scan::F5:
-                DeleteRecord(run);
-                status = Status::CarryOn;
-                run.nextRecord();
-                break;
-            case Scan::F8:
-                if (SearchActive) {
-                    bool found = false;
-                    do {
-                        run.nextRecord();
-                        FindNext(kValueCapacity, SearchText, SearchField, found);
-                    } while (found && run.marked(CurrentRecord));
-                    if (!found) {
-                        uint16_t key = 0, ext = 0;
-                        ShowMessageWait(87, key, ext, AllBytes());
-                    }
-                    run.displayNumber = 0;
-                    for (int k = 1; k <= CurrentRecord; ++k)
-                        run.displayNumber += run.marked(k) ? 0 : 1;
-                }
-                status = Status::CarryOn;
-                break;
-            case Scan::F10:
-                leave = true;
-                break;
-            case Scan::Up:
-            case Scan::PgUp:
-                run.previousRecord();
-                status = Status::CarryOn;
-                break;
-            case Scan::Down:
-            case Scan::PgDn:
-                run.nextRecord();
-                break;
-            case Scan::CtrlEnd: {
-                CurrentRecord = static_cast<uint16_t>(ListHeader.RecordCount() + 1);
-                int markedBefore = 0;
-                for (int k = 1; k < CurrentRecord; ++k) markedBefore += run.marked(k) ? 1 : 0;
-                run.displayNumber = CurrentRecord - markedBefore;
-                run.previousRecord();
-                break;
-            }
-            case Scan::CtrlHome:
-                CurrentRecord = 0;
-                run.displayNumber = 0;
-                run.nextRecord();
-                break;
-            default:
-                status = Status::CarryOn;
-                break;
-            }
-            if (leave) break;
-        }
-
-        // 9: the ends of the list.
-        EndAnswer end = EndAnswer::GoOn;
-        if (CurrentRecord == 0) {
-            run.nextRecord();
-            end = AtEndOfList(run, 35, Scan::PgDn);
-        } else if (!appendMode && CurrentRecord > ListHeader.RecordCount()) {
-            run.previousRecord();
-            ShowStatus(run);
-            end = AtEndOfList(run, 34, Scan::PgUp);
-        }
-        if (end == EndAnswer::Leave) break;
-        if (end == EndAnswer::Abandon) {
-            status = Status::Cancelled;
-            break;
-        }
+// The record the form shows next: empty values when appending, the current
+// record when browsing. Returns whether the record counts as changed already.
+bool LoadRecordToShow(Run& run) {
+    if (run.appendMode) {
+        run.displayNumber = CurrentRecord;
+        for (int i = 1; i <= WorkRec.count; ++i) WorkRec.entry(i).value.clear();
+    } else {
+        ReadRecord(WorkRec);
     }
+    return run.alwaysSave;
+}
 
-    // Leaving.
+// One pass of the form over WorkRec; last receives the key that ended it.
+Status EditShownRecord(const Run& run, bool& changed, uint8_t& last) {
+    static const ByteSet appendKeys = Keys({Scan::F10});
+    static const ByteSet browseKeys = Keys(
+        {Scan::F5, Scan::F8, Scan::F10, Scan::PgUp, Scan::PgDn, Scan::CtrlEnd, Scan::CtrlHome});
+    FormResult result{};
+    if (run.allProtected)
+        EditForm(WorkRec, Confirmation::Asked, 103, 103, result, changed, AllBytes(), last);
+    else if (run.appendMode)
+        EditForm(WorkRec, Confirmation::Asked, 5, 6, result, changed, appendKeys, last);
+    else
+        EditForm(WorkRec, Confirmation::Skipped, 103, 103, result, changed, browseKeys, last);
+    if (run.allProtected && last == Scan::F1) ShowHelp();
+    return FromForm(result);
+}
+
+// Esc on the form: true when the run ends.
+bool LeaveOnEsc(Run& run) {
+    if (run.allProtected && !run.anyDeleted) return true;
+    return ConfirmAbandon(run);
+}
+
+// A record that would not fit in its block is not stored: message 106.
+bool RefuseTooLong() {
+    if (RecordFieldBytes(WorkRec) <= kMaxRecordFieldBytes) return false;
+    uint16_t key = 0, ext = 0;
+    SetCursor(25, 1);
+    ShowMessageWait(106, key, ext, AllBytes());
+    return true;
+}
+
+// The record just written joins the list as its last record.
+void AppendToList() {
+    --DataDriveFreeCount;
+    uint8_t& count = ListHeader.RecordCount();
+    ++count;
+    ListHeader.b[HeaderOffset::LastInUse] = static_cast<uint8_t>(count + 1);
+    ListHeader.RecordTable(count) = static_cast<uint8_t>(count + 1);
+    if (count <= kPresentFlagRecords) ListHeader.PresentFlags(count) = 1;
+    ++CurrentRecord;
+}
+
+// F8: the next unmarked record that matches the search, or message 87.
+void FindNextMatch(Run& run) {
+    if (!SearchActive) return;
+    bool found = false;
+    do {
+        run.nextRecord();
+        FindNext(kValueCapacity, SearchText, SearchField, found);
+    } while (found && run.marked(CurrentRecord));
+    if (!found) {
+        uint16_t key = 0, ext = 0;
+        ShowMessageWait(87, key, ext, AllBytes());
+    }
+    run.displayNumber = 0;
+    for (int k = 1; k <= CurrentRecord; ++k) run.displayNumber += run.marked(k) ? 0 : 1;
+}
+
+// The key that ended the form in browse mode moves to another record. Returns
+// true for F10, which leaves.
+bool FollowBrowseKey(Run& run, uint8_t last, Status& status) {
+    switch (last) {
+    case Scan::F5:
+        DeleteRecord(run);
+        status = Status::CarryOn;
+        run.nextRecord();
+        break;
+    case Scan::F8:
+        FindNextMatch(run);
+        status = Status::CarryOn;
+        break;
+    case Scan::F10:
+        return true;
+    case Scan::Up:
+    case Scan::PgUp:
+        run.previousRecord();
+        status = Status::CarryOn;
+        break;
+    case Scan::Down:
+    case Scan::PgDn:
+        run.nextRecord();
+        break;
+    case Scan::CtrlEnd: {
+        CurrentRecord = static_cast<uint16_t>(ListHeader.RecordCount() + 1);
+        int markedBefore = 0;
+        for (int k = 1; k < CurrentRecord; ++k) markedBefore += run.marked(k) ? 1 : 0;
+        run.displayNumber = CurrentRecord - markedBefore;
+        run.previousRecord();
+        break;
+    }
+    case Scan::CtrlHome:
+        CurrentRecord = 0;
+        run.displayNumber = 0;
+        run.nextRecord();
+        break;
+    default:
+        status = Status::CarryOn;
+        break;
+    }
+    return false;
+}
+
+// A move before the first record or past the last one: message 35 or 34.
+// Returns true when the run ends.
+bool PastAnEnd(Run& run, Status& status) {
+    EndAnswer end = EndAnswer::GoOn;
+    if (CurrentRecord == 0) {
+        run.nextRecord();
+        end = AtEndOfList(run, 35, Scan::PgDn);
+    } else if (!run.appendMode && CurrentRecord > ListHeader.RecordCount()) {
+        run.previousRecord();
+        ShowStatus(run);
+        end = AtEndOfList(run, 34, Scan::PgUp);
+    }
+    if (end == EndAnswer::Abandon) status = Status::Cancelled;
+    return end != EndAnswer::GoOn;
+}
+
+// Leaving: message 86 when the list or the disk is full, then the list closes
+// up over deleted records.
+void FinishRun(Run& run, Status& status) {
     if (run.allProtected) {
         ClearBlockArea(38);
     } else if (DataDriveFreeCount < 1 && status != Status::Cancelled) {
@@ -319,6 +310,55 @@ void EditRecords(Status& status, bool appendMode, bool alwaysSave) {
     if (run.anyDeleted) CloseUp(run, WorkRec);
     ClearFieldList(WorkRec);
     if (status == Status::CarryOn) status = Status::Done;
+}
+
+} // namespace
+
+int RecordFieldBytes(const FieldList& record) {
+    int bytes = 0;
+    for (int i = 1; i <= record.count && i <= NameMap.count; ++i)
+        if (NameMap.entry(i).include)
+            bytes += 5 + NameMap.entry(i).value.len + record.entry(i).value.len;
+    return bytes;
+}
+
+void EditRecords(Status& status, EntryMode mode, SaveRule save) {
+    Run run;
+    run.appendMode = mode == EntryMode::Append;
+    run.alwaysSave = save == SaveRule::Always;
+    SetUpForm(run);
+
+    bool keepValues = false; // back to the form after a refused leave or record
+    bool changed = false;
+    for (;;) {
+        if (run.appendMode && DataDriveFreeCount < 1) break;
+        if (!keepValues) changed = LoadRecordToShow(run);
+        keepValues = false;
+        ShowStatus(run);
+
+        uint8_t last = 0;
+        status = EditShownRecord(run, changed, last);
+        if (status == Status::Cancelled) {
+            if (LeaveOnEsc(run)) break;
+            keepValues = true;
+            continue;
+        }
+        const bool store = changed || run.alwaysSave;
+        if (store && RefuseTooLong()) {
+            keepValues = true;
+            continue;
+        }
+        if (store) WriteRecord(WorkRec);
+
+        if (run.appendMode) {
+            AppendToList();
+            if (last == Scan::F10 && status == Status::Finished) break;
+        } else if (FollowBrowseKey(run, last, status)) {
+            break;
+        }
+        if (PastAnEnd(run, status)) break;
+    }
+    FinishRun(run, status);
 }
 
 } // namespace rx

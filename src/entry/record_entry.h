@@ -12,8 +12,14 @@ inline constexpr int kMaxRecordFieldBytes = 422;
 // The bytes record's fields take in a record block with the names of NameMap.
 int RecordFieldBytes(const FieldList& record);
 
+// Append keys new records in at the end of the list; Browse shows the records
+// of the list one at a time, to change, delete or search them.
+enum class EntryMode : uint8_t { Append, Browse };
+// When a record shown is written back: only when a value changed, or always.
+enum class SaveRule : uint8_t { WhenChanged, Always };
+
 // Runs the form on the open list (cache started, CurrentRecord set). On return
 // status is Cancelled when the user abandoned the run.
-void EditRecords(Status& status, bool appendMode, bool alwaysSave);
+void EditRecords(Status& status, EntryMode mode, SaveRule save);
 
 } // namespace rx

@@ -35,16 +35,16 @@ void PutNumber3(int row, int column, int n, uint8_t attribute) {
     }
 }
 
-void ShowStatusLine(bool showName, bool showRoom, bool showNumber) {
-    if (showName) {
+void ShowStatusLine(unsigned items) {
+    if (items & kStatusListName) {
         for (int i = 0; i < 8; ++i) {
             uint8_t ch = ListHeader.b[HeaderOffset::ListName + i];
             if (ch == ' ') break;
             ImageCell(24, 11 + i)[0] = ch;
         }
     }
-    if (showRoom) PutNumber3(24, 51, DataDriveFreeCount, 15);
-    if (showNumber) PutNumber3(24, 76, CurrentRecord, 15);
+    if (items & kStatusRoomLeft) PutNumber3(24, 51, DataDriveFreeCount, 15);
+    if (items & kStatusRecordNumber) PutNumber3(24, 76, CurrentRecord, 15);
     RefreshRow(24);
 }
 

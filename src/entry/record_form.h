@@ -16,7 +16,13 @@ inline constexpr Rect kRecordFormBox{5, 13, 14, 66};
 inline constexpr Rect kFieldNameFormBox{9, 6, 18, 60};
 
 void PutNumber3(int row, int column, int n, uint8_t attribute);
-void ShowStatusLine(bool showName, bool showRoom, bool showNumber);
+// What the status line of row 24 shows: bits to combine.
+enum StatusLineItem : unsigned {
+    kStatusListName = 1,     // the list's name
+    kStatusRoomLeft = 2,     // DataDriveFreeCount, the records there is room for
+    kStatusRecordNumber = 4, // CurrentRecord
+};
+void ShowStatusLine(unsigned items);
 void ShowRecordForm(const Rect& box, FieldList& record);
 
 } // namespace rx

@@ -142,7 +142,8 @@ Rect AreaUnderBlock(uint8_t block, const Rect& box, int driveRow, int driveColum
 } // namespace
 
 void ChooseFromDirectory(uint8_t block, const Rect& box, std::string_view extension, char drive,
-                         bool pickMode, int echoRow, int echoColumn, Status& status) {
+                         DirectoryUse use, int echoRow, int echoColumn, Status& status) {
+    const bool pickMode = use == DirectoryUse::Pick;
     CritErrorStyle = pickMode ? kStylePicking : kStyleViewing;
     const int driveRow = pickMode ? 2 : 4;
     const int driveColumn = pickMode ? 71 : 66;
@@ -190,6 +191,11 @@ void ChooseFromDirectory(uint8_t block, const Rect& box, std::string_view extens
     FreeSaveArea(under);
     CritErrorStyle = kStyleNormal;
     status = !read || key == Char::Esc ? Status::Cancelled : Status::Done;
+}
+
+void ViewDirectory(uint8_t block, const Rect& box, std::string_view extension, char drive,
+                   Status& status) {
+    ChooseFromDirectory(block, box, extension, drive, DirectoryUse::View, 0, 0, status);
 }
 
 } // namespace rx

@@ -16,7 +16,11 @@ namespace rx {
 // scrolled, until F2 or an ordinary key. The screen under the block is restored
 // afterwards (not refreshed). status: Cancelled after Esc, or when a critical
 // error was given up while the directory was read; otherwise Done.
+enum class DirectoryUse : uint8_t { View, Pick };
 void ChooseFromDirectory(uint8_t block, const Rect& box, std::string_view extension, char drive,
-                         bool pickMode, int echoRow, int echoColumn, Status& status);
+                         DirectoryUse use, int echoRow, int echoColumn, Status& status);
+// The directory in view mode.
+void ViewDirectory(uint8_t block, const Rect& box, std::string_view extension, char drive,
+                   Status& status);
 
 } // namespace rx

@@ -126,13 +126,65 @@ bool DriveFound(char drive) {
     return DriveLetters.test(static_cast<uint8_t>(drive));
 }
 
-// The field reached by the second item of the final question.
-FormField SecondItem(const ListOpenOptions& o) {
-    if (o.hasSecondList) return FormField::SecondName;
-    if (o.resetNames) return FormField::Number;
-    if (o.hasPrinter) return FormField::Printer;
+// Whether the form has the field.
+bool OnForm(const ListOpenOptions& o, FormField f) {
+    switch (f) {
+    case FormField::FirstDrive:
+    case FormField::FirstName:
+        return true;
+    case FormField::Number:
+        return o.resetNames;
+    case FormField::SecondDrive:
+    case FormField::SecondName:
+        return o.hasSecondList;
+    case FormField::Printer:
+        return o.hasPrinter;
+    case FormField::None:
+        break;
+    }
+    return false;
+}
+
+// The first of fields the form has; None when it has none of them.
+template <std::size_t N>
+FormField FirstOnForm(const ListOpenOptions& o, const std::array<FormField, N>& fields) {
+    for (FormField f : fields)
+        if (OnForm(o, f)) return f;
     return FormField::None;
 }
+
+// Where each field leads: Up goes to the first of up the form has, Enter (and
+// every other way of accepting the field) to the first of down, or to the final
+// question when the form has none of them.
+struct FieldMoves {
+    FormField field;
+    std::array<FormField, 2> up;
+    std::array<FormField, 3> down;
+};
+constexpr FieldMoves kFieldMoves[] = {
+    {FormField::FirstDrive, {FormField::FirstDrive}, {FormField::FirstName}},
+    {FormField::FirstName,
+     {FormField::FirstDrive},
+     {FormField::Number, FormField::SecondName, FormField::Printer}},
+    {FormField::Number, {FormField::FirstName}, {FormField::Printer}},
+    {FormField::SecondDrive, {FormField::FirstName}, {FormField::SecondName}},
+    {FormField::SecondName, {FormField::SecondDrive}, {}},
+    {FormField::Printer, {FormField::Number, FormField::FirstName}, {}},
+};
+
+// The field after field once its edit ended with status.
+FormField FieldAfter(const ListOpenOptions& o, FormField field, Status status) {
+    // Esc in the printer list goes back to the printer field.
+    if (field == FormField::Printer && status == Status::CarryOn) return FormField::Printer;
+    for (const FieldMoves& m : kFieldMoves)
+        if (m.field == field)
+            return status == Status::Up ? FirstOnForm(o, m.up) : FirstOnForm(o, m.down);
+    return FormField::None;
+}
+
+// The field reached by the second item of the final question, and by Up there.
+constexpr std::array kSecondItem{FormField::SecondName, FormField::Number, FormField::Printer};
+constexpr std::array kUpFromQuestion{FormField::Printer, FormField::SecondName, FormField::Number};
 
 Rect PrinterBox(const ListOpenOptions& o) {
     const FieldPosition& p = o.at(FormField::Printer);
@@ -158,13 +210,13 @@ FormField Confirm(const ListOpenOptions& o, Status& status) {
         status = Status::Done;
         if (result == EditResult::Terminator) break;
         if (result == EditResult::Up) {
-            next = o.hasPrinter ? FormField::Printer : SecondItem(o);
+            next = FirstOnForm(o, kUpFromQuestion);
         } else if (answer.len == 0) {
             break;
         } else if (answer.ch[0] == '1') {
             next = FormField::FirstName;
         } else if (answer.ch[0] == '2') {
-            next = SecondItem(o);
+            next = FirstOnForm(o, kSecondItem);
         } else if (answer.ch[0] == '3' && o.resetNames && o.hasPrinter) {
             next = FormField::Printer;
         }
@@ -172,6 +224,144 @@ FormField Confirm(const ListOpenOptions& o, Status& status) {
     }
     ClearBlockArea(8);
     return next;
+}
+
+// F2 in a name field: the drive's lists, to look at when the name must be new,
+// to pick a name from otherwise. Returns true when a name was picked into text
+// (to be checked), false to edit the field again.
+bool DirectoryOnF2(char drive, bool mustBeNew, FieldPosition at, EditText& text) {
+    ClearBlockArea(67);
+    Status shown = Status::Done;
+    if (mustBeNew) {
+        ViewDirectory(10, kViewBox, kListExtension, drive, shown);
+        ShowDriveIndicator();
+        return false;
+    }
+    ChooseFromDirectory(60, kPickBox, kListExtension, drive, DirectoryUse::Pick, at.row, at.column,
+                        shown);
+    if (shown != Status::Cancelled) text = NameOnScreen(at);
+    ShowDriveIndicator();
+    return shown != Status::Cancelled;
+}
+
+// Only the typed characters are checked, not the padding. This check is what
+// keeps a name from reaching the file system with a path separator, a dot or a
+// control character in it. A refused name gets the bell and message 65.
+bool NameCharactersUsable(const EditText& text) {
+    if (UsableName(text)) return true;
+    Bell();
+    ClearBlockArea(67);
+    Message(65);
+    ShowDriveIndicator();
+    return false;
+}
+
+// Looks for the list name on drive. Returns true when it is new as it must be,
+// or exists as it must and is left open in fcb; otherwise shows why and returns
+// false.
+bool ListAsRequired(char drive, std::span<const uint8_t, 8> name, Fcb& fcb, bool mustBeNew) {
+    ShowCatalogueText(41);
+    RefreshScreen();
+    // A file an earlier check of this field left open is let go first: the
+    // check replaces the control block.
+    FcbAbandon(fcb);
+    bool ok = false;
+    OpenNamedFile(fcb, mustBeNew, ok, kListExtension, drive, NameView(name));
+    // Only a list that must exist stays open; one that must be new but exists
+    // was opened by the check and is let go.
+    if (!ok || mustBeNew) FcbAbandon(fcb);
+    ClearBlockArea(41);
+    RefreshScreen();
+
+    if (CriticalErrorFlag) { // the critical-error dialogue was given up
+        ShowDriveIndicator();
+        return false;
+    }
+    if (DiskFullFlag) {
+        // An open never reports a full disk, so this is not reached; block 65
+        // is worded generally enough to serve here too.
+        Message(65);
+        return false;
+    }
+    if (ok) {
+        PrepareListFcb(fcb);
+        return true;
+    }
+    Bell();
+    Message(mustBeNew ? 43 : 42);
+    ShowDriveIndicator();
+    return false;
+}
+
+// One list of the form: its drive, its name, the control block the name is
+// opened in, and whether the name must be new.
+struct ListSlot {
+    char drive;
+    std::span<uint8_t, 8> name;
+    Fcb& fcb;
+    bool mustBeNew;
+};
+
+// The dialogue's state while its fields are edited.
+struct Dialogue {
+    const ListOpenOptions& o;
+    ListSlot first;
+    ListSlot second;
+    Rect printerBox;
+};
+
+void EditSlotDrive(ListSlot& slot, FieldPosition at, Status& status) {
+    ShowDriveIndicator();
+    EditDriveField(at, status);
+    ClearBlockArea(67);
+    slot.drive = DataDrive;
+}
+
+void EditSlotName(ListSlot& slot, FieldPosition at, Status& status) {
+    DataDrive = slot.drive;
+    ShowDriveIndicator();
+    EditListNameField(slot.drive, slot.name, slot.fcb, at, slot.mustBeNew, status);
+    ClearBlockArea(67);
+}
+
+void EditField(Dialogue& d, FormField field, Status& status) {
+    const FieldPosition at = field == FormField::None ? FieldPosition{} : d.o.at(field);
+    switch (field) {
+    case FormField::FirstDrive:
+        EditSlotDrive(d.first, at, status);
+        break;
+    case FormField::FirstName:
+        EditSlotName(d.first, at, status);
+        break;
+    case FormField::Number:
+        ClearBlockArea(67);
+        EditNumberField(at, d.o.create, status);
+        break;
+    case FormField::SecondDrive:
+        EditSlotDrive(d.second, at, status);
+        break;
+    case FormField::SecondName:
+        EditSlotName(d.second, at, status);
+        break;
+    case FormField::Printer: {
+        ClearBlockArea(67);
+        uint16_t lastKey = 0;
+        EditPrinterField(status, lastKey, d.printerBox);
+        break;
+    }
+    case FormField::None:
+        break;
+    }
+}
+
+// The fields from field on, as the moves lead, up to the final question or
+// to Esc (status Cancelled).
+void EditFieldsFrom(Dialogue& d, FormField field, Status& status) {
+    while (field != FormField::None) {
+        EditField(d, field, status);
+        if (status == Status::Cancelled) return;
+        field = FieldAfter(d.o, field, status);
+    }
 }
 
 } // namespace
@@ -224,7 +414,7 @@ void EditDriveField(FieldPosition at, Status& status) {
         status = ext == Scan::Up ? Status::Up : Status::Done;
         if (ext != Scan::F2) return;
         Status shown = Status::Done;
-        ChooseFromDirectory(10, kViewBox, kListExtension, DataDrive, false, 0, 0, shown);
+        ViewDirectory(10, kViewBox, kListExtension, DataDrive, shown);
         RefreshScreen();
     }
 }
@@ -242,21 +432,8 @@ void EditListNameField(char drive, std::span<uint8_t, 8> name, Fcb& fcb, FieldPo
             return;
         }
         UpcaseText(text);
-
-        if (result == EditResult::Terminator) { // F2
-            ClearBlockArea(67);
-            Status shown = Status::Done;
-            if (mustBeNew) {
-                ChooseFromDirectory(10, kViewBox, kListExtension, drive, false, 0, 0, shown);
-                ShowDriveIndicator();
-                continue;
-            }
-            ChooseFromDirectory(60, kPickBox, kListExtension, drive, true, at.row, at.column,
-                                shown);
-            if (shown != Status::Cancelled) text = NameOnScreen(at);
-            ShowDriveIndicator();
-            if (shown == Status::Cancelled) continue;
-        }
+        if (result == EditResult::Terminator && !DirectoryOnF2(drive, mustBeNew, at, text))
+            continue;
         if (result == EditResult::Up) {
             StoreName(name, text);
             status = Status::Up;
@@ -265,48 +442,11 @@ void EditListNameField(char drive, std::span<uint8_t, 8> name, Fcb& fcb, FieldPo
         if (text.len == 0) continue;
 
         StoreName(name, text);
-        // Only the typed characters are checked, not the padding. This check
-        // is what keeps a name from reaching the file system with a path
-        // separator, a dot or a control character in it.
-        if (!UsableName(text)) {
-            Bell();
-            ClearBlockArea(67);
-            Message(65);
-            ShowDriveIndicator();
-            continue;
-        }
-
-        ShowCatalogueText(41);
-        RefreshScreen();
-        // A file an earlier check of this field left open is let go first: the
-        // check replaces the control block.
-        FcbAbandon(fcb);
-        bool ok = false;
-        OpenNamedFile(fcb, mustBeNew, ok, kListExtension, drive, NameView(name));
-        // Only a list that must exist stays open; one that must be new but
-        // exists was opened by the check and is let go.
-        if (!ok || mustBeNew) FcbAbandon(fcb);
-        ClearBlockArea(41);
-        RefreshScreen();
-
-        if (CriticalErrorFlag) { // the critical-error dialogue was given up
-            ShowDriveIndicator();
-            continue;
-        }
-        if (DiskFullFlag) {
-            // An open never reports a full disk, so this is not reached; block
-            // 65 is worded generally enough to serve here too.
-            Message(65);
-            continue;
-        }
-        if (ok) {
-            PrepareListFcb(fcb);
+        if (!NameCharactersUsable(text)) continue;
+        if (ListAsRequired(drive, name, fcb, mustBeNew)) {
             status = Status::Done;
             return;
         }
-        Bell();
-        Message(mustBeNew ? 43 : 42);
-        ShowDriveIndicator();
     }
 }
 
@@ -361,82 +501,20 @@ void ListNameDialogue(const ListOpenOptions& o, Status& status) {
     FcbAbandon(SecondListFcb);
     NumberFieldValue = 0;
     SecondListName.fill(kBlank);
-    char drive1 = DataDrive;
-    char drive2 = DataDrive;
-    const std::span<uint8_t, 8> firstName(ListHeader.b.data() + HeaderOffset::ListName, 8);
-    const Rect printerBox = PrinterBox(o);
+    Dialogue d{o,
+               {DataDrive, std::span<uint8_t, 8>(ListHeader.b.data() + HeaderOffset::ListName, 8),
+                ListFcb, o.create},
+               {DataDrive, SecondListName, SecondListFcb, o.secondMustBeNew},
+               PrinterBox(o)};
 
     PutCharacter(o.at(FormField::FirstDrive), DataDrive);
     if (o.showSecondDrive) PutCharacter(o.at(FormField::SecondDrive), DataDrive);
-    if (o.hasPrinter) ShowPrinterChoice(printerBox);
+    if (o.hasPrinter) ShowPrinterChoice(d.printerBox);
 
     status = Status::Done;
     FormField field = FormField::FirstName;
     for (;;) {
-        while (field != FormField::None) {
-            FormField next = FormField::None;
-            switch (field) {
-            case FormField::FirstDrive:
-                ShowDriveIndicator();
-                EditDriveField(o.at(field), status);
-                ClearBlockArea(67);
-                drive1 = DataDrive;
-                next = status == Status::Up ? FormField::FirstDrive : FormField::FirstName;
-                break;
-            case FormField::FirstName:
-                DataDrive = drive1;
-                ShowDriveIndicator();
-                EditListNameField(drive1, firstName, ListFcb, o.at(field), o.create, status);
-                ClearBlockArea(67);
-                if (status == Status::Up)
-                    next = FormField::FirstDrive;
-                else if (o.resetNames)
-                    next = FormField::Number;
-                else if (o.hasSecondList)
-                    next = FormField::SecondName;
-                else if (o.hasPrinter)
-                    next = FormField::Printer;
-                break;
-            case FormField::Number:
-                ClearBlockArea(67);
-                EditNumberField(o.at(field), o.create, status);
-                if (status == Status::Up)
-                    next = FormField::FirstName;
-                else if (o.hasPrinter)
-                    next = FormField::Printer;
-                break;
-            case FormField::SecondDrive:
-                ShowDriveIndicator();
-                EditDriveField(o.at(field), status);
-                ClearBlockArea(67);
-                drive2 = DataDrive;
-                next = status == Status::Up ? FormField::FirstName : FormField::SecondName;
-                break;
-            case FormField::SecondName:
-                DataDrive = drive2;
-                ShowDriveIndicator();
-                EditListNameField(drive2, SecondListName, SecondListFcb, o.at(field),
-                                  o.secondMustBeNew, status);
-                ClearBlockArea(67);
-                if (status == Status::Up) next = FormField::SecondDrive;
-                break;
-            case FormField::Printer: {
-                ClearBlockArea(67);
-                uint16_t lastKey = 0;
-                EditPrinterField(status, lastKey, printerBox);
-                if (status == Status::Up) {
-                    next = o.resetNames ? FormField::Number : FormField::FirstName;
-                } else if (status == Status::CarryOn) {
-                    next = FormField::Printer; // Esc in the printer list
-                }
-                break;
-            }
-            case FormField::None:
-                break;
-            }
-            if (status == Status::Cancelled) break;
-            field = next;
-        }
+        EditFieldsFrom(d, field, status);
         if (status != Status::Cancelled) field = Confirm(o, status);
         if (status == Status::Cancelled) {
             // Nothing stays open after a cancelled dialogue; the checks wrote nothing.

@@ -73,7 +73,7 @@ void GotoField(const FieldList& form, int& i, int n) {
     if (i <= form.count && form.entry(i).inputMode == InputMode::Skipped) NextField(form, i);
 }
 
-void EditForm(FieldList& form, bool confirm, uint8_t instructions, uint8_t confirmPrompt,
+void EditForm(FieldList& form, Confirmation confirm, uint8_t instructions, uint8_t confirmPrompt,
               FormResult& result, bool& changed, const ByteSet& terminators,
               uint8_t& lastExtended) {
     ShowForm(form);
@@ -108,7 +108,7 @@ void EditForm(FieldList& form, bool confirm, uint8_t instructions, uint8_t confi
         // otherwise swallow it (F10 means "finish now").
         if (result == FormResult::Terminator) return;
 
-        if (confirm) {
+        if (confirm == Confirmation::Asked) {
             ShowCatalogueText(confirmPrompt);
             FieldEntry& answer = form.entry(kCommandBox);
             answer.value.clear();

@@ -22,9 +22,13 @@ void NextField(const FieldList& form, int& i);
 void PreviousField(const FieldList& form, int& i);
 void GotoField(const FieldList& form, int& i, int n);
 
+// Whether the form ends with the numbered question that can send the user
+// back to a field.
+enum class Confirmation : uint8_t { Skipped, Asked };
+
 // Edits the form. changed becomes TRUE once a value differs after editing from
 // before (it is never set FALSE here).
-void EditForm(FieldList& form, bool confirm, uint8_t instructions, uint8_t confirmPrompt,
+void EditForm(FieldList& form, Confirmation confirm, uint8_t instructions, uint8_t confirmPrompt,
               FormResult& result, bool& changed, const ByteSet& terminators, uint8_t& lastExtended);
 
 } // namespace rx

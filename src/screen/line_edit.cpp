@@ -55,7 +55,93 @@ struct Box {
         if (p < maxLength) ++p;
         return p;
     }
+    // A typed character: over the cell at pos in overwrite mode; in insert
+    // mode the cells from pos on move right (the last one is lost), carrying
+    // the cursor mark one cell right with them. Nothing is inserted on the
+    // last cell.
+    void type(uint8_t ch) {
+        if (!insert) {
+            cell(pos)[0] = ch;
+            moveTo(pos + 1);
+        } else if (pos < maxLength) {
+            for (int i = maxLength; i > pos; --i) {
+                cell(i)[0] = cell(i - 1)[0];
+                cell(i)[1] = cell(i - 1)[1];
+            }
+            cell(pos)[0] = ch;
+            cell(pos)[1] = savedAttr;
+            ++pos;
+            SetCursor(row, column + pos - 1);
+        }
+    }
+    // The box's characters without trailing blanks.
+    void copyTo(EditText& text) const {
+        int n = maxLength;
+        while (n >= 1 && cell(n)[0] == ' ') --n;
+        text.len = static_cast<uint8_t>(n);
+        for (int i = 1; i <= n; ++i) text.ch[i - 1] = cell(i)[0];
+    }
+    bool insert = false;
 };
+
+// An ordinary key: Backspace, Enter, Esc, or a character to type.
+EditResult OrdinaryKey(Box& box, uint16_t ch, const ByteSet& valid) {
+    switch (ch) {
+    case Char::Backspace:
+        box.moveTo(box.pos - 1);
+        box.deleteAtPos();
+        break;
+    case Char::Enter:
+        return EditResult::Enter;
+    case Char::Esc:
+        return EditResult::Esc;
+    default:
+        if (ch <= 255 && valid.test(ch)) box.type(static_cast<uint8_t>(ch));
+        break;
+    }
+    return EditResult::Continue;
+}
+
+// An extended key: cursor moves, Del, Ins, F1, Up and Down; a key of the
+// terminator set ends the input whatever else it does.
+EditResult ExtendedKey(Box& box, uint16_t ext, const ByteSet& terminators) {
+    EditResult result = EditResult::Continue;
+    switch (ext) {
+    case Scan::Del:
+        box.deleteAtPos();
+        break;
+    case Scan::Left:
+        box.moveTo(box.pos - 1);
+        break;
+    case Scan::Right:
+        box.moveTo(box.pos + 1);
+        break;
+    case Scan::Home:
+        box.moveTo(1);
+        break;
+    case Scan::End:
+        box.moveTo(box.endPosition());
+        break;
+    case Scan::Ins:
+        box.insert = !box.insert;
+        SetCursorShape(box.insert);
+        break;
+    case Scan::F1:
+        CallHelp();
+        SetCursor(box.row, box.column + box.pos - 1);
+        break;
+    case Scan::Up:
+        result = EditResult::Up;
+        break;
+    case Scan::Down:
+        result = EditResult::Enter;
+        break;
+    default:
+        break;
+    }
+    if (ext < 256 && terminators.test(ext)) result = EditResult::Terminator;
+    return result;
+}
 
 } // namespace
 
@@ -76,88 +162,17 @@ void EditLine(const ByteSet& valid, int row, int column, int maxLength, EditResu
 
     ShowField(width, text.view(), row, column);
     result = EditResult::Continue;
-    bool insert = false;
     box.mark();
     RefreshScreen();
 
     uint16_t ch = 0, ext = 0;
     while (result == EditResult::Continue) {
         GetKey(ch, ext);
-        if (ext == 0) {
-            switch (ch) {
-            case Char::Backspace:
-                box.moveTo(box.pos - 1);
-                box.deleteAtPos();
-                break;
-            case Char::Enter:
-                result = EditResult::Enter;
-                break;
-            case Char::Esc:
-                result = EditResult::Esc;
-                break;
-            default:
-                if (ch > 255 || !valid.test(ch)) break;
-                if (!insert) {
-                    box.cell(box.pos)[0] = static_cast<uint8_t>(ch);
-                    box.moveTo(box.pos + 1);
-                } else if (box.pos < maxLength) {
-                    // The cells from pos on move right (the last one is lost),
-                    // carrying the cursor mark one cell right with them.
-                    for (int i = maxLength; i > box.pos; --i) {
-                        box.cell(i)[0] = box.cell(i - 1)[0];
-                        box.cell(i)[1] = box.cell(i - 1)[1];
-                    }
-                    box.cell(box.pos)[0] = static_cast<uint8_t>(ch);
-                    box.cell(box.pos)[1] = box.savedAttr;
-                    ++box.pos;
-                    SetCursor(row, column + box.pos - 1);
-                }
-                break;
-            }
-        } else {
-            switch (ext) {
-            case Scan::Del:
-                box.deleteAtPos();
-                break;
-            case Scan::Left:
-                box.moveTo(box.pos - 1);
-                break;
-            case Scan::Right:
-                box.moveTo(box.pos + 1);
-                break;
-            case Scan::Home:
-                box.moveTo(1);
-                break;
-            case Scan::End:
-                box.moveTo(box.endPosition());
-                break;
-            case Scan::Ins:
-                insert = !insert;
-                SetCursorShape(insert);
-                break;
-            case Scan::F1:
-                CallHelp();
-                SetCursor(row, column + box.pos - 1);
-                break;
-            case Scan::Up:
-                result = EditResult::Up;
-                break;
-            case Scan::Down:
-                result = EditResult::Enter;
-                break;
-            default:
-                break;
-            }
-            if (ext < 256 && terminators.test(ext)) result = EditResult::Terminator;
-        }
+        result = ext == 0 ? OrdinaryKey(box, ch, valid) : ExtendedKey(box, ext, terminators);
         RefreshArea(field);
     }
 
-    int n = maxLength;
-    while (n >= 1 && box.cell(n)[0] == ' ') --n;
-    text.len = static_cast<uint8_t>(n);
-    for (int i = 1; i <= n; ++i) text.ch[i - 1] = box.cell(i)[0];
-
+    box.copyTo(text);
     SetCursorShape(false);
     box.unmark();
     lastExtended = static_cast<uint8_t>(ext);

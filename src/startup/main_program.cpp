@@ -2,6 +2,9 @@
 // and exit sub-menus, and the closing screen.
 #include "startup/main_program.h"
 
+#include <algorithm>
+#include <span>
+
 #include "config/help.h"
 #include "config/settings.h"
 #include "entry/create_list.h"
@@ -66,69 +69,82 @@ char SubMenuChoice(uint8_t helpContext, uint8_t body, bool& escaped) {
     return choice;
 }
 
-void PrintMenu() {
+// Whether the sub-menu shows again after a choice or is left.
+enum class AfterChoice : uint8_t { ShowAgain, Leave };
+
+// One choice of a sub-menu: its digit and what it does. A choice without an
+// action (nullptr) does nothing yet and the menu shows again.
+struct MenuItem {
+    char digit;
+    AfterChoice (*action)();
+};
+
+// A sub-menu: its help topic, the block of its body and its choices.
+struct SubMenu {
+    uint8_t helpContext;
+    uint8_t body;
+    std::span<const MenuItem> items;
+};
+
+// Shows the sub-menu until a choice leaves it or Esc; a digit it does not
+// offer gets the bell.
+void RunSubMenu(const SubMenu& menu) {
     for (;;) {
         bool escaped = false;
-        char choice = SubMenuChoice(14, 51, escaped);
+        const char choice = SubMenuChoice(menu.helpContext, menu.body, escaped);
         if (escaped) return;
-        switch (choice) {
-        case '1': // master listing: comes with printing
-        case '2': // labels: comes with printing
-            break;
-        case '3':
-            return;
-        default:
+        const auto item = std::find_if(menu.items.begin(), menu.items.end(),
+                                       [choice](const MenuItem& i) { return i.digit == choice; });
+        if (item == menu.items.end()) {
             Bell();
+            continue;
         }
+        if (item->action != nullptr && item->action() == AfterChoice::Leave) return;
     }
 }
 
-void UtilitiesMenu() {
-    for (;;) {
-        bool escaped = false;
-        char choice = SubMenuChoice(2, 80, escaped);
-        if (escaped) return;
-        switch (choice) {
-        case '1': // selection and extraction: comes with retrieval
-        case '2': // append, rename, copy and delete: come with the file utilities
-        case '3':
-        case '4':
-        case '5':
-            break;
-        case '6':
-            return;
-        default:
-            Bell();
-        }
-    }
+AfterChoice BackToMainMenu() {
+    return AfterChoice::Leave;
 }
 
-void ExitMenu() {
-    for (;;) {
-        bool escaped = false;
-        char choice = SubMenuChoice(23, 92, escaped);
-        if (escaped) return;
-        switch (choice) {
-        case '1': {
-            SetCursor(25, 1);
-            ClearScreen();
-            uint16_t key = 0, ext = 0;
-            ShowMessageWait(37, key, ext, AllBytes());
-            if (key == Char::Esc) break; // the exit menu shows again
-            QueueKeystrokes(kWordProcessorKeys, sizeof kWordProcessorKeys);
-            QuitRequested = true;
-            return;
-        }
-        case '2':
-            QuitRequested = true;
-            return;
-        case '3':
-            return;
-        default:
-            Bell();
-        }
-    }
+// Exit choice 1: message 37, then the keys that start the word processor are
+// queued for the shell and the program ends; Esc on the message goes back to
+// the exit menu.
+AfterChoice ExitToWordProcessor() {
+    SetCursor(25, 1);
+    ClearScreen();
+    uint16_t key = 0, ext = 0;
+    ShowMessageWait(37, key, ext, AllBytes());
+    if (key == Char::Esc) return AfterChoice::ShowAgain;
+    QueueKeystrokes(kWordProcessorKeys, sizeof kWordProcessorKeys);
+    QuitRequested = true;
+    return AfterChoice::Leave;
 }
+
+AfterChoice ExitProgram() {
+    QuitRequested = true;
+    return AfterChoice::Leave;
+}
+
+constexpr MenuItem kPrintItems[] = {
+    {'1', nullptr}, // master listing: comes with printing
+    {'2', nullptr}, // labels: comes with printing
+    {'3', BackToMainMenu},
+};
+constexpr MenuItem kUtilitiesItems[] = {
+    {'1', nullptr}, // selection and extraction: comes with retrieval
+    {'2', nullptr}, // append, rename, copy and delete: come with the file utilities
+    {'3', nullptr}, {'4', nullptr}, {'5', nullptr}, {'6', BackToMainMenu},
+};
+constexpr MenuItem kExitItems[] = {
+    {'1', ExitToWordProcessor},
+    {'2', ExitProgram},
+    {'3', BackToMainMenu},
+};
+
+constexpr SubMenu kPrintMenu{14, 51, kPrintItems};
+constexpr SubMenu kUtilitiesMenu{2, 80, kUtilitiesItems};
+constexpr SubMenu kExitMenu{23, 92, kExitItems};
 
 void ShowClosingScreen() {
     ClearScreen();
@@ -181,13 +197,13 @@ void MainProgram() {
         case '6': // configuration editor: comes with configuration
             break;
         case '3':
-            PrintMenu();
+            RunSubMenu(kPrintMenu);
             break;
         case '5':
-            UtilitiesMenu();
+            RunSubMenu(kUtilitiesMenu);
             break;
         case '7':
-            ExitMenu();
+            RunSubMenu(kExitMenu);
             break;
         default:
             WrongKey();

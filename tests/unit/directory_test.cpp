@@ -62,8 +62,9 @@ class DirectoryTest : public ::testing::Test {
     }
     Status Choose(bool pick, char drive = 'B') {
         Status status = Status::CarryOn;
-        ChooseFromDirectory(pick ? 60 : 10, pick ? kPickBox : kViewBox, "DOC", drive, pick,
-                            kEchoRow, kEchoColumn, status);
+        ChooseFromDirectory(pick ? 60 : 10, pick ? kPickBox : kViewBox, "DOC", drive,
+                            pick ? DirectoryUse::Pick : DirectoryUse::View, kEchoRow, kEchoColumn,
+                            status);
         EXPECT_EQ(HeadlessKeysLeft(), 0u);
         EXPECT_EQ(CritErrorStyle, 1);
         return status;

@@ -29,7 +29,7 @@ class FormTest : public ::testing::Test {
             e.value.clear();
         }
     }
-    FormResult Run(bool confirm, ByteSet terminators = {}) {
+    FormResult Run(Confirmation confirm, ByteSet terminators = {}) {
         HeadlessSetExhaustedLimit(0);
         ClearScreen();
         FormResult result{};
@@ -80,7 +80,7 @@ TEST_F(FormTest, EnterThroughTheFormAndUpBack) {
     HeadlessPushScan(Scan::Down);
     HeadlessPushText("c{");
     Enter();
-    EXPECT_EQ(Run(false), FormResult::Completed);
+    EXPECT_EQ(Run(Confirmation::Skipped), FormResult::Completed);
     EXPECT_EQ(Value(1), "b") << "the box starts in overwrite mode on its first cell";
     EXPECT_EQ(Value(2), "");
     EXPECT_EQ(Value(3), "c") << "'{' is not typeable";
@@ -93,7 +93,7 @@ TEST_F(FormTest, TrailingBlanksAreNoChange) {
     HeadlessPushScan(Scan::End);
     HeadlessPushText("   ");
     Enter();
-    EXPECT_EQ(Run(false), FormResult::Completed);
+    EXPECT_EQ(Run(Confirmation::Skipped), FormResult::Completed);
     EXPECT_FALSE(changed);
 }
 
@@ -128,7 +128,7 @@ TEST_F(FormTest, ConfirmationAnswers) {
         Make({InputMode::Stop, InputMode::Stop, InputMode::Stop});
         HeadlessReset();
         for (KeyPress k : c.keys) HeadlessPushKey(k.ch, k.ext);
-        EXPECT_EQ(Run(true), c.result);
+        EXPECT_EQ(Run(Confirmation::Asked), c.result);
         EXPECT_EQ(Value(3), c.third);
     }
 }
@@ -138,23 +138,23 @@ TEST_F(FormTest, TerminatorsEndTheFormFromAFieldOrTheAnswerBox) {
     f10.set(Scan::F10);
     Make({InputMode::Stop, InputMode::Stop});
     HeadlessPushScan(Scan::F10);
-    EXPECT_EQ(Run(true, f10), FormResult::Terminator);
+    EXPECT_EQ(Run(Confirmation::Asked, f10), FormResult::Terminator);
     EXPECT_EQ(last, Scan::F10);
     HeadlessPushKey(Char::Enter);
     HeadlessPushKey(Char::Enter);
     HeadlessPushScan(Scan::F10);
-    EXPECT_EQ(Run(true, f10), FormResult::Terminator);
+    EXPECT_EQ(Run(Confirmation::Asked, f10), FormResult::Terminator);
 }
 
 TEST_F(FormTest, HiddenConfirmationReadsOneKey) {
     Make({InputMode::Skipped, InputMode::Skipped});
     form.entry(kCommandBox).row = 25;
     HeadlessPushScan(Scan::PgDn);
-    EXPECT_EQ(Run(true), FormResult::KeyRead);
+    EXPECT_EQ(Run(Confirmation::Asked), FormResult::KeyRead);
     EXPECT_EQ(last, Scan::PgDn);
     EXPECT_EQ(HeadlessCursorRow(), 25);
     HeadlessPushKey(Char::Esc);
-    EXPECT_EQ(Run(true), FormResult::Esc);
+    EXPECT_EQ(Run(Confirmation::Asked), FormResult::Esc);
     EXPECT_FALSE(changed);
 }
 

@@ -54,7 +54,7 @@ class BrowseTest : public ::testing::Test {
         for (KeyPress k : keys) HeadlessPushKey(k.ch, k.ext);
         HeadlessRecordScreens(true);
         HeadlessSetExhaustedLimit(0);
-        EditRecords(status, false, false);
+        EditRecords(status, EntryMode::Browse, SaveRule::WhenChanged);
         EXPECT_EQ(HeadlessKeysLeft(), 0u);
         if (status != Status::Cancelled)
             CloseList();

@@ -93,7 +93,7 @@ TEST_F(RecordFormTest, StatusLineWritesOnlyItsGaps) {
     FillCells(ImageCell(24, 0), '-', 20, 80);
     DataDriveFreeCount = 17;
     CurrentRecord = 254;
-    ShowStatusLine(true, true, true);
+    ShowStatusLine(kStatusListName | kStatusRoomLeft | kStatusRecordNumber);
     EXPECT_EQ(HeadlessRowText(24).substr(10, 10), "-ABC------");
     EXPECT_EQ(HeadlessRowText(24).substr(51, 3), "17 ");
     EXPECT_EQ(HeadlessRowText(24).substr(76, 3), "254");
