@@ -156,7 +156,10 @@ std::string DriveDirectory(int driveNumber) {
 // The home is built whole in a directory beside it and renamed into place, so a
 // set-up that fails half-way (a full disk) leaves no home behind: the next run
 // tries again instead of finding a home without its files.
-bool PrepareHome(const ShippedFile* files, int count, std::string& error) {
+bool PrepareHome(const Shipped& shipped, std::string& error, std::string& notice) {
+    const ShippedFile* files = shipped.files;
+    const int count = shipped.count;
+    notice.clear();
     const std::string home = WithoutTrailingSlashes(HomeDirectory());
     if (home.empty()) {
         error = "No home directory is set.";
@@ -164,7 +167,10 @@ bool PrepareHome(const ShippedFile* files, int count, std::string& error) {
     }
     struct stat st {};
     if (::stat(home.c_str(), &st) == 0) {
-        if (S_ISDIR(st.st_mode)) return true;
+        if (S_ISDIR(st.st_mode)) {
+            RefreshShippedFiles(DriveDirectory(1), shipped, notice);
+            return true;
+        }
         error = home + " exists but is not a directory.";
         return false;
     }
@@ -204,6 +210,10 @@ bool PrepareHome(const ShippedFile* files, int count, std::string& error) {
             if (!WriteWhole(dir.get(), files[i].name, files[i].data, files[i].size, code))
                 return fail(std::string("Cannot write ") + files[i].name + " into", code);
         }
+        const std::string stamp = ShippedStamp(shipped);
+        if (!WriteWhole(dir.get(), kShippedStampName,
+                        reinterpret_cast<const unsigned char*>(stamp.data()), stamp.size(), code))
+            return fail(std::string("Cannot write ") + kShippedStampName + " into", code);
         ::fsync(dir.get());
     }
     SyncDirectory(building);

@@ -16,15 +16,46 @@ const std::string& HomeDirectory();
 std::string DriveDirectory(int driveNumber);
 
 // A file shipped with the program, written into drive A on the first run.
+// A refreshed file (the catalogue and the help, not the user's settings) is
+// replaced in an existing home when it holds an older shipped version.
 struct ShippedFile {
     const char* name;
     const unsigned char* data;
     unsigned long size;
+    bool refreshed;
 };
 
+// A file as an earlier version shipped it, by its SHA-256 (64 hex digits).
+struct ShippedVersion {
+    const char* name;
+    const char* sha256;
+};
+
+// This version's shipped files, and the earlier versions' from before homes
+// kept a stamp of what was written into them.
+struct Shipped {
+    const ShippedFile* files;
+    int count;
+    const ShippedVersion* earlier;
+    int earlierCount;
+};
+
+// The stamp in drive A: "<sha256>  <name>" per line (the form sha256sum -c
+// reads), one line per file as it was last written there by the program.
+inline constexpr const char* kShippedStampName = ".rosterix-shipped";
+
 // First-run set-up: when the home does not exist, creates it, A/ with the
-// shipped files and B/. An existing home is left as it is. Returns false (and a
-// reason) when the home cannot be made.
-bool PrepareHome(const ShippedFile* files, int count, std::string& error);
+// shipped files and their stamp, and B/. In an existing home nothing missing
+// is recreated; refreshed files that hold an older shipped version (by the
+// stamp or the earlier versions) are replaced, and any other file is kept as
+// it is. Returns false (and a reason) when the home cannot be made; notice
+// gets one line (ending in a new line) saying what was replaced, or nothing.
+bool PrepareHome(const Shipped& shipped, std::string& error, std::string& notice);
+
+// The refresh of an existing home's drive A directory (see PrepareHome).
+void RefreshShippedFiles(const std::string& driveDirectory, const Shipped& shipped,
+                         std::string& notice);
+// The stamp text for the shipped files as they are written on the first run.
+std::string ShippedStamp(const Shipped& shipped);
 
 } // namespace rx

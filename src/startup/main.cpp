@@ -13,21 +13,37 @@
 namespace rx {
 extern const ShippedFile kShippedFiles[];
 extern const int kShippedFileCount;
+extern const ShippedVersion kEarlierShipped[];
+extern const int kEarlierShippedCount;
 } // namespace rx
 
 namespace {
 
-bool PrepareTheHome(std::string& error) {
+// The home made on the first run, its shipped files refreshed on a later one;
+// a line saying what was replaced goes to standard output before the screen,
+// or to standard error from the command line (whose output may be a file).
+bool PrepareTheHome(std::string& error, bool commandLine) {
     using namespace rx;
     SetHomeDirectory(DefaultHomeDirectory());
-    return PrepareHome(kShippedFiles, kShippedFileCount, error);
+    const Shipped shipped{kShippedFiles, kShippedFileCount, kEarlierShipped, kEarlierShippedCount};
+    std::string notice;
+    const bool ok = PrepareHome(shipped, error, notice);
+    if (commandLine)
+        WriteToStandardError(notice);
+    else
+        WriteToStandardOutput(notice);
+    return ok;
+}
+
+bool PrepareForCommand(std::string& error) {
+    return PrepareTheHome(error, true);
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
     using namespace rx;
-    const int commandStatus = RunCommandLine(argc, argv, PrepareTheHome);
+    const int commandStatus = RunCommandLine(argc, argv, PrepareForCommand);
     if (commandStatus != kRunProgram) return commandStatus;
 
     if (const char* kb = std::getenv("ROSTERIX_MEMORY_KB"); kb != nullptr && *kb != '\0') {
@@ -36,7 +52,7 @@ int main(int argc, char** argv) {
         if (end != nullptr && *end == '\0') SetMachineMemoryKb(static_cast<unsigned>(value));
     }
     std::string error;
-    if (!PrepareTheHome(error)) {
+    if (!PrepareTheHome(error, false)) {
         WriteToStandardError("rosterix: " + error + "\n");
         return 1;
     }

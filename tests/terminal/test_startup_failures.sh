@@ -36,6 +36,24 @@ fresh_home
 want=$(printf 'System memory configuration too small. \a\nROSTERIX requires at least 150K. ')
 got=$(ROSTERIX_MEMORY_KB=149 TERM=dumb "$RX_PROGRAM" </dev/null 2>&1)
 [ "$got" = "$want" ] || { echo "FAIL ($RX_TEST_NAME): memory: got '$got'" >&2; exit 1; }
+# A home made by an earlier version (its stamp names the catalogue it was
+# given) starts with this version's catalogue, and says so on one line; a help
+# file changed by hand is kept.
+rm -rf "$home"
+TERM=dumb "$RX_PROGRAM" </dev/null >/dev/null 2>&1 || true
+printf 'an older catalogue' >"$home/A/ROSTERIX.TXT"
+printf 'my own help' >"$home/A/ROSTERIX.HLP"
+(cd "$home/A" && sha256sum ROSTERIX.TXT >.rosterix-shipped)
+got=$(TERM=dumb "$RX_PROGRAM" </dev/null 2>&1 || true)
+got=${got%%$'\n'*}
+[ "$got" = "Rosterix: ROSTERIX.TXT in $home/A replaced by this version's." ] ||
+    { echo "FAIL ($RX_TEST_NAME): upgrade: got '$got'" >&2; exit 1; }
+cmp -s "$home/A/ROSTERIX.TXT" "$RX_DATA/ROSTERIX.TXT" || { echo "FAIL: catalogue not replaced" >&2; exit 1; }
+[ "$(cat "$home/A/ROSTERIX.HLP")" = "my own help" ] || { echo "FAIL: edited help replaced" >&2; exit 1; }
+(cd "$home/A" && sha256sum -c --quiet .rosterix-shipped) || { echo "FAIL: stamp" >&2; exit 1; }
+got=$(TERM=dumb "$RX_PROGRAM" </dev/null 2>&1 || true)
+case "$got" in *Rosterix:* | *"Data Integrity"*) echo "FAIL: second start: '$got'" >&2; exit 1 ;; esac
+
 # A read fault before the catalogue is loaded (reading /proc/self/mem at offset
 # 0 fails with EIO) asks on standard output. An arrow is one key, which
 # retries; Esc cancels each block read instead of retrying it for ever. No

@@ -73,14 +73,22 @@ int main(int argc, char** argv) {
     }
     const std::vector<uint8_t> sys = BuildSettingsFile(settings);
 
-    const std::vector<NamedFile> shipped = {
-        {"ROSTERIX.SYS", sys}, {"ROSTERIX.TXT", catalogue.file}, {"ROSTERIX.HLP", help}};
+    const std::vector<NamedFile> shipped = {{"ROSTERIX.SYS", sys, false},
+                                            {"ROSTERIX.TXT", catalogue.file, true},
+                                            {"ROSTERIX.HLP", help, true}};
+    std::vector<EarlierVersion> earlier;
+    ReadShippedHistory(dataDir / "shipped-history.txt", shipped, diag, earlier);
+    if (diag.Failed()) {
+        Report(diag);
+        std::fprintf(stderr, "rosterix-data: %d error(s); nothing written\n", diag.errors);
+        return 1;
+    }
     const std::vector<NamedFile> outputs = {
         shipped[0],
         shipped[1],
         shipped[2],
         {"catalogue_sum.h", Bytes(CatalogueSumHeader(catalogue.wordSum))},
-        {"shipped_files.cpp", Bytes(ShippedFilesSource(shipped))},
+        {"shipped_files.cpp", Bytes(ShippedFilesSource(shipped, earlier))},
     };
     std::error_code ec;
     fs::create_directories(outDir, ec);

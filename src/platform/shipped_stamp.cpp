@@ -1,0 +1,134 @@
+// The stamp of the shipped files in drive A and the refresh of an existing
+// home: a catalogue or help file that is exactly what this program (or an
+// earlier version) shipped is replaced by this version's, so that a new
+// version starts on an old home; a file the user changed, or removed, stays so.
+#include <sys/stat.h>
+
+#include <map>
+#include <string>
+#include <string_view>
+
+#include "platform/home.h"
+#include "platform/host_files.h"
+#include "platform/sha256.h"
+
+namespace rx {
+
+namespace {
+
+// Far larger than any shipped file: a bigger file is not one of them.
+constexpr long long kLargestShippedFile = 1 << 20;
+constexpr std::size_t kLargestStamp = 1 << 14;
+
+bool IsHexDigest(std::string_view text) {
+    if (text.size() != 64) return false;
+    for (char c : text)
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
+    return true;
+}
+
+// The stamp's lines "<digest>  <name>", name -> digest. A damaged line is
+// ignored: its file then counts as changed by the user and is kept.
+std::map<std::string, std::string> ReadStamp(const std::string& path) {
+    std::map<std::string, std::string> stamp;
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) ||
+        static_cast<std::size_t>(st.st_size) > kLargestStamp)
+        return stamp;
+    std::string text;
+    std::string error;
+    if (!ReadHostFile(path, text, error) || text.size() > kLargestStamp) return stamp;
+    std::string_view rest = text;
+    while (!rest.empty()) {
+        const std::size_t end = rest.find('\n');
+        const std::string_view line = rest.substr(0, end);
+        rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
+        if (line.size() > 66 && IsHexDigest(line.substr(0, 64)) && line.substr(64, 2) == "  ")
+            stamp[std::string(line.substr(66))] = std::string(line.substr(0, 64));
+    }
+    return stamp;
+}
+
+std::string StampText(const std::map<std::string, std::string>& stamp) {
+    std::string text;
+    for (const auto& [name, digest] : stamp) text += digest + "  " + name + "\n";
+    return text;
+}
+
+std::string DigestOf(const ShippedFile& file) {
+    return Sha256Hex(file.data, file.size);
+}
+
+bool EarlierVersion(const Shipped& shipped, const std::string& name, const std::string& digest) {
+    for (int i = 0; i < shipped.earlierCount; ++i)
+        if (name == shipped.earlier[i].name && digest == shipped.earlier[i].sha256) return true;
+    return false;
+}
+
+std::string Joined(const std::string& list, const std::string& name) {
+    return list.empty() ? name : list + " and " + name;
+}
+
+} // namespace
+
+std::string ShippedStamp(const Shipped& shipped) {
+    std::map<std::string, std::string> stamp;
+    for (int i = 0; i < shipped.count; ++i)
+        if (shipped.files[i].refreshed) stamp[shipped.files[i].name] = DigestOf(shipped.files[i]);
+    return StampText(stamp);
+}
+
+void RefreshShippedFiles(const std::string& driveDirectory, const Shipped& shipped,
+                         std::string& notice) {
+    notice.clear();
+    if (driveDirectory.empty()) return;
+    const std::string stampPath = driveDirectory + "/" + kShippedStampName;
+    const std::map<std::string, std::string> before = ReadStamp(stampPath);
+    std::map<std::string, std::string> after = before;
+    std::string replaced;
+    std::string failed;
+    for (int i = 0; i < shipped.count; ++i) {
+        const ShippedFile& file = shipped.files[i];
+        if (!file.refreshed) continue;
+        // Only a plain file under the shipped name: a missing file stays missing
+        // (its start-up message stays reachable), a link stays the user's.
+        const std::string path = driveDirectory + "/" + file.name;
+        struct stat st {};
+        if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) ||
+            st.st_size > kLargestShippedFile)
+            continue;
+        std::string content;
+        std::string error;
+        if (!ReadHostFile(path, content, error)) continue;
+        const std::string digest =
+            Sha256Hex(reinterpret_cast<const unsigned char*>(content.data()), content.size());
+        const std::string current = DigestOf(file);
+        if (digest == current) {
+            after[file.name] = current;
+            continue;
+        }
+        const auto stamped = before.find(file.name);
+        const bool shippedBefore = (stamped != before.end() && stamped->second == digest) ||
+                                   EarlierVersion(shipped, file.name, digest);
+        if (!shippedBefore) continue; // changed by the user: kept as it is
+        const std::string_view data(reinterpret_cast<const char*>(file.data), file.size);
+        if (WriteHostFile(path, data, error)) {
+            after[file.name] = current;
+            replaced = Joined(replaced, file.name);
+        } else {
+            failed = Joined(failed, file.name);
+        }
+    }
+    if (after != before) {
+        std::string error;
+        static_cast<void>(WriteHostFile(stampPath, StampText(after), error));
+    }
+    if (!replaced.empty())
+        notice +=
+            "Rosterix: " + replaced + " in " + driveDirectory + " replaced by this version's.\n";
+    if (!failed.empty())
+        notice += "Rosterix: " + failed + " in " + driveDirectory +
+                  " is of an older version and could not be replaced.\n";
+}
+
+} // namespace rx
