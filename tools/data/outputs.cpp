@@ -78,6 +78,8 @@ void ReadShippedHistory(const std::filesystem::path& path, const std::vector<Nam
                         Diagnostics& diag, std::vector<EarlierVersion>& earlier) {
     std::vector<SourceLine> lines;
     const std::string file = path.filename().string();
+    std::error_code ec;
+    if (!std::filesystem::exists(path, ec)) return; // no earlier versions
     if (!ReadSourceLines(path, lines)) {
         diag.Error(file, 0, "cannot be read");
         return;

@@ -23,8 +23,8 @@ struct EarlierVersion {
     std::string sha256;
 };
 
-// data/shipped-history.txt: "<sha256>  <name>" per line, # starts a comment.
-// Faults are reported against the file and line.
+// data/shipped-history.txt, when it exists: "<sha256>  <name>" per line, #
+// starts a comment. Faults are reported against the file and line.
 void ReadShippedHistory(const std::filesystem::path& path, const std::vector<NamedFile>& shipped,
                         Diagnostics& diag, std::vector<EarlierVersion>& earlier);
 
