@@ -7,6 +7,8 @@
 #include "platform/console.h"
 #include "platform/fcb.h"
 #include "platform/file_routines.h"
+#include "platform/keys.h"
+#include "screen/catalogue_text.h"
 #include "screen/screen_image.h"
 
 namespace rx {
@@ -71,6 +73,32 @@ bool ReadConfiguration(bool readBlock) {
     std::memcpy(&PrinterDefinition, record.data(), record.size());
     FcbClose(fcb, status);
     return true;
+}
+
+bool WriteConfiguration() {
+    Fcb fcb;
+    FileStatus status = FileStatus::Failed;
+    uint16_t key = 0, ext = 0;
+    for (;;) {
+        MakeFcb(fcb, ' ', "ROSTERIX", "SYS");
+        FcbOpen(fcb, status);
+        if (status == FileStatus::Ok) break;
+        ShowMessageWait(79, key, ext, AllBytes());
+        if (key == Char::Esc) return false; // the changes stay in memory for this run
+    }
+    std::array<uint8_t, kConfigRecordSize> block{};
+    std::memcpy(block.data(), &SystemConfig, block.size());
+    fcb.setRecordSize(kConfigRecordSize);
+    fcb.setRandomRecord(0);
+    BlockWrite(fcb, block.data(), 1);
+    const bool written = fcb.randomRecord() == 1;
+    if (!written)
+        FcbAbandon(fcb);
+    else
+        FcbClose(fcb, status);
+    if (written && status == FileStatus::Ok) return true;
+    ShowMessageWait(120, key, ext, AllBytes());
+    return false;
 }
 
 } // namespace rx

@@ -63,4 +63,11 @@ void SelectColourScheme(int n);
 // then written to standard output and the program ends.
 bool ReadConfiguration(bool readBlock);
 
+// Writes the configuration block over bytes 0 to 207 of the settings file; the
+// printer table is never written. While the file cannot be opened, block 79
+// offers a retry (any key) or giving up (Esc). The file is replaced whole or
+// not at all: a write that fails (a full disk, a fault given up) leaves the old
+// file and shows block 120. Returns whether the settings were saved.
+bool WriteConfiguration();
+
 } // namespace rx

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <span>
 
+#include "config/configuration_editor.h"
 #include "config/help.h"
 #include "config/settings.h"
 #include "entry/create_list.h"
@@ -194,7 +195,9 @@ void MainProgram() {
             AddRecords(status);
             break;
         case '4': // list maintenance: comes with retrieval
-        case '6': // configuration editor: comes with configuration
+            break;
+        case '6':
+            ConfigurationEditor();
             break;
         case '3':
             RunSubMenu(kPrintMenu);

@@ -1,0 +1,195 @@
+// The configuration editor: what each field accepts, the moves between them,
+// the final question, and the settings file after a save, a cancel and a
+// failed write.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "config/configuration_editor.h"
+#include "config/settings.h"
+#include "platform/headless.h"
+#include "platform/keys.h"
+#include "screen/screen_image.h"
+#include "support/test_home.h"
+
+namespace rx {
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+class ConfigurationEditorTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        original = home.read('A', "ROSTERIX.SYS");
+        ASSERT_TRUE(test::StartUp());
+        HeadlessRecordScreens(true);
+    }
+    void Type(std::string_view s) { HeadlessPushText(s); } // "\r" is Enter
+    void Key(uint16_t scan) { HeadlessPushScan(scan); }
+    void Esc() { HeadlessPushKey(Char::Esc); }
+    void Run() {
+        HeadlessSetExhaustedLimit(0);
+        ConfigurationEditor();
+        EXPECT_EQ(HeadlessKeysLeft(), 0u);
+    }
+    Bytes Settings() { return home.read('A', "ROSTERIX.SYS"); }
+    // The file as a save of these values leaves it: bytes 0-207 only change.
+    Bytes Saved(int scheme, int memoryKb) {
+        Bytes b = original;
+        const uint16_t paragraphs = static_cast<uint16_t>(memoryKb * 64);
+        b[2] = static_cast<uint8_t>(paragraphs & 0xFF);
+        b[3] = static_cast<uint8_t>(paragraphs >> 8);
+        b[6] = static_cast<uint8_t>(scheme);
+        return b;
+    }
+    int StoredMemoryKb() { return (original[2] | (original[3] << 8)) / 64; }
+    test::TestHome home;
+    Bytes original;
+};
+
+TEST_F(ConfigurationEditorTest, FieldsRefuseWhatIsOutOfRangeAndSaveWhatIsIn) {
+    struct Case {
+        const char* what;
+        std::string colourKeys, memoryKeys;
+        int scheme, memoryKb;
+    } cases[] = {
+        // Backspace (8) clears the one-digit field before the next value.
+        {"0 is refused, then 4", "\b0\r\b4\r", "\b\b\b150\r", 4, 150},
+        {"149 refused, 150 kept as 9600", "\b5\r", "\b\b\b149\r\b\b\b150\r", 5, 150},
+        {"641 refused, 640 kept as 40960", "\b6\r", "\b\b\b641\r\b\b\b640\r", 6, 640},
+        {"an empty memory field is asked again", "\b7\r", "\b\b\b\r256\r", 7, 256},
+    };
+    for (const Case& c : cases) {
+        home.write('A', "ROSTERIX.SYS", original);
+        ASSERT_TRUE(test::StartUp());
+        Type(c.colourKeys);
+        Type("\r"); // the printer field: Enter goes on
+        Type(c.memoryKeys);
+        Type("\r"); // the final question: Enter saves
+        Run();
+        EXPECT_EQ(Settings(), Saved(c.scheme, c.memoryKb)) << c.what;
+        EXPECT_EQ(SystemConfig.colourSchemeNumber, c.scheme) << c.what;
+    }
+}
+
+TEST_F(ConfigurationEditorTest, AColourIsPreviewedAndEscGivesBackTheSavedOne) {
+    const int saved = SystemConfig.colourSchemeNumber;
+    Type("\b5\r"); // scheme 5 shows at once
+    Esc();         // in the printer field: leave without saving
+    Run();
+    EXPECT_EQ(Settings(), original);
+    EXPECT_EQ(SystemConfig.colourSchemeNumber, saved);
+    // The display is in the saved scheme again: role 1 as it translates.
+    EXPECT_EQ(TranslateAttribute(1), ColourScheme(saved)[0]);
+    // While the printer field was read, the preview of scheme 5 was on screen.
+    const auto& attributes = HeadlessAttributesAtReads();
+    ASSERT_EQ(attributes.size(), 4u);
+    EXPECT_EQ(static_cast<uint8_t>(attributes[3][0]), ColourScheme(5)[2]); // the title bar, role 3
+}
+
+TEST_F(ConfigurationEditorTest, MovesBetweenFieldsAndTheFinalQuestion) {
+    // F10 in the colour field goes straight to the final question; 3 goes back
+    // to the memory, Up there to the printer even with an invalid value; Up
+    // from the printer to the colour; F10 again, then Enter saves.
+    Type("\b2");
+    Key(Scan::F10);
+    Type("3");
+    Type("\r");      // answer 3: the memory field
+    Type("\b\b\b9"); // not a valid size
+    Key(Scan::Up);   // to the printer without a check
+    Key(Scan::Up);   // to the colour
+    Type("\b3");
+    Key(Scan::F10);
+    Type("\r"); // saves; the memory text "9" was never accepted
+    Run();
+    EXPECT_EQ(Settings(), Saved(3, StoredMemoryKb()));
+}
+
+TEST_F(ConfigurationEditorTest, FinalQuestionAnswers) {
+    struct Case {
+        const char* what;
+        std::vector<KeyPress> answer; // then keys that end the session
+        bool saved;
+    } cases[] = {
+        {"Enter saves", {{Char::Enter, 0}}, true},
+        {"digit 0 saves", {{'0', 0}, {Char::Enter, 0}}, true},
+        {"digit 7 saves", {{'7', 0}, {Char::Enter, 0}}, true},
+        // 1: back to the colour field, where Esc leaves.
+        {"1 goes to colour", {{'1', 0}, {Char::Enter, 0}, {Char::Esc, 0}}, false},
+        // 2: the printer field, where Esc leaves.
+        {"2 goes to printer", {{'2', 0}, {Char::Enter, 0}, {Char::Esc, 0}}, false},
+        {"Up goes to memory", {{0, Scan::Up}, {Char::Esc, 0}}, false},
+        {"Esc goes to colour", {{Char::Esc, 0}, {Char::Esc, 0}}, false},
+    };
+    for (const Case& c : cases) {
+        home.write('A', "ROSTERIX.SYS", original);
+        ASSERT_TRUE(test::StartUp());
+        Type("\b8");
+        Key(Scan::F10);
+        for (const KeyPress& k : c.answer) HeadlessPushKey(k.ch, k.ext);
+        Run();
+        EXPECT_EQ(Settings(), c.saved ? Saved(8, StoredMemoryKb()) : original) << c.what;
+    }
+}
+
+TEST_F(ConfigurationEditorTest, SchemeTenIsKeptWhenTheColourIsNotChanged) {
+    Bytes ten = original;
+    ten[6] = 10;
+    home.write('A', "ROSTERIX.SYS", ten);
+    ASSERT_TRUE(test::StartUp());
+    ASSERT_EQ(SystemConfig.colourSchemeNumber, 10);
+    Type("\r\r\r\r"); // colour, printer, memory, final question
+    Run();
+    EXPECT_EQ(Settings(), ten);
+    // The field showed the scheme as 0.
+    EXPECT_EQ(HeadlessScreensAtReads().at(0)[10 * 81 + 44], '0');
+}
+
+TEST_F(ConfigurationEditorTest, APrinterTakenStaysForTheRunButIsNotSavedOnEsc) {
+    const uint16_t before = SystemConfig.printerNumber;
+    Type("\r");      // colour as it is
+    Key(Scan::F3);   // the printer list
+    Key(Scan::Down); // the next printer
+    Key(Scan::F10);  // take it
+    Esc();           // leave the editor without saving
+    Run();
+    EXPECT_EQ(Settings(), original);
+    EXPECT_NE(SystemConfig.printerNumber, before);
+}
+
+TEST_F(ConfigurationEditorTest, AFailedSaveKeepsTheOldFileWholeAndSaysSo) {
+    // The nth file call of the save fails as a full disk, n = 1, 2, ...; every
+    // dialogue that follows is answered with Esc (give up, abandon). The file
+    // holds the old settings or the new ones, never a mixture, and a save that
+    // did not happen is reported.
+    bool sawFailure = false, sawSave = false;
+    for (int n = 1; n <= 12; ++n) {
+        home.write('A', "ROSTERIX.SYS", original);
+        ASSERT_TRUE(test::StartUp());
+        Type("\b9\r\r\r\r");
+        HeadlessFailFileCall(n, FaultKind::DiskFull, false);
+        HeadlessSetExhaustedLimit(8); // the answers: Esc, as the script has run out
+        ConfigurationEditor();
+        HeadlessClearFaults();
+        const Bytes now = Settings();
+        const bool saved = now == Saved(9, StoredMemoryKb());
+        EXPECT_TRUE(saved || now == original) << "call " << n;
+        bool told = false;
+        for (const std::string& screen : HeadlessScreensAtReads())
+            told |= screen.find("The settings could not be saved") != std::string::npos ||
+                    screen.find("cannot be opened") != std::string::npos;
+        if (!saved) {
+            EXPECT_TRUE(told) << "call " << n << ": a failed save went unsaid";
+        }
+        sawFailure |= !saved;
+        sawSave |= saved;
+        EXPECT_EQ(SystemConfig.colourSchemeNumber, 9); // in effect for the run either way
+    }
+    EXPECT_TRUE(sawFailure);
+    EXPECT_TRUE(sawSave); // the loop reached past the last call of the save
+}
+
+} // namespace
+} // namespace rx
