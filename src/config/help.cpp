@@ -1,8 +1,11 @@
 // ShowHelp, ShowOpeningHelp, ShowHelpTopic and ShowTextPage.
 #include "config/help.h"
 
+#include "config/settings.h"
+
 #include <array>
 
+#include "config/settings.h"
 #include "platform/console.h"
 #include "platform/fcb.h"
 #include "platform/file_routines.h"
@@ -59,14 +62,7 @@ void ShowOpeningHelp() {
 void ShowHelpTopic(const Rect& limit, uint16_t exitKey, uint8_t topic, bool pageKeysOnly) {
     Fcb fcb;
     FileStatus status;
-    uint16_t key = 0, ext = 0;
-    for (;;) {
-        MakeFcb(fcb, ' ', "ROSTERIX", "HLP");
-        FcbOpen(fcb, status);
-        if (status == FileStatus::Ok) break;
-        ShowMessageWait(79, key, ext, AllBytes());
-        if (key == Char::Esc) return;
-    }
+    if (!OpenProgramFile(fcb, "HLP")) return;
 
     std::array<uint8_t, 512> header{};
     fcb.setRandomRecord(0);
@@ -109,6 +105,7 @@ void ShowHelpTopic(const Rect& limit, uint16_t exitKey, uint8_t topic, bool page
     w[2] = static_cast<uint8_t>(window.r2);
     w[3] = static_cast<uint8_t>(window.c2);
 
+    uint16_t key = 0, ext = 0;
     ShowTextPage(TransferBuffer.data(), end - start, exitKey, key, ext, pageKeysOnly);
 }
 

@@ -75,17 +75,22 @@ bool ReadConfiguration(bool readBlock) {
     return true;
 }
 
+bool OpenProgramFile(Fcb& fcb, std::string_view extension) {
+    uint16_t key = 0, ext = 0;
+    for (;;) {
+        MakeFcb(fcb, ' ', "ROSTERIX", extension);
+        FileStatus status = FileStatus::Failed;
+        FcbOpen(fcb, status);
+        if (status == FileStatus::Ok) return true;
+        ShowMessageWait(79, key, ext, AllBytes());
+        if (key == Char::Esc) return false;
+    }
+}
+
 bool WriteConfiguration() {
     Fcb fcb;
     FileStatus status = FileStatus::Failed;
-    uint16_t key = 0, ext = 0;
-    for (;;) {
-        MakeFcb(fcb, ' ', "ROSTERIX", "SYS");
-        FcbOpen(fcb, status);
-        if (status == FileStatus::Ok) break;
-        ShowMessageWait(79, key, ext, AllBytes());
-        if (key == Char::Esc) return false; // the changes stay in memory for this run
-    }
+    if (!OpenProgramFile(fcb, "SYS")) return false; // the changes stay in memory for this run
     std::array<uint8_t, kConfigRecordSize> block{};
     std::memcpy(block.data(), &SystemConfig, block.size());
     fcb.setRecordSize(kConfigRecordSize);
@@ -97,6 +102,7 @@ bool WriteConfiguration() {
     else
         FcbClose(fcb, status);
     if (written && status == FileStatus::Ok) return true;
+    uint16_t key = 0, ext = 0;
     ShowMessageWait(120, key, ext, AllBytes());
     return false;
 }

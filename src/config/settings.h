@@ -6,6 +6,9 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
+
+#include "platform/fcb.h"
 
 namespace rx {
 
@@ -62,6 +65,11 @@ void SelectColourScheme(int n);
 // the file cannot be opened; at start-up (readBlock) the failure message is
 // then written to standard output and the program ends.
 bool ReadConfiguration(bool readBlock);
+
+// Opens ROSTERIX.<extension> on the default drive for the screens that use
+// it after start-up: while it cannot be opened, block 79 offers a retry (any
+// key) or giving up (Esc, false).
+bool OpenProgramFile(Fcb& fcb, std::string_view extension);
 
 // Writes the configuration block over bytes 0 to 207 of the settings file; the
 // printer table is never written. While the file cannot be opened, block 79
