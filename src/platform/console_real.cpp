@@ -66,7 +66,7 @@ bool repaintAll = false; // the terminal was written behind curses' back
 int cursorRow = kScreenRows; // hidden until placed
 int cursorColumn = 0;
 int shownVisibility = -1; // what curs_set last got: -1 unknown, 0 hidden, 1 shown
-int wantedShape = -1;     // -1 never set, 0 underline, 1 block
+int wantedShape = 0;      // 0 underline (the PC's shape until insert mode), 1 block
 int shownShape = -1;
 volatile sig_atomic_t shapeChanged = 0; // a shape was sent: reset it at the end
 
@@ -301,8 +301,14 @@ void ShowNotice() {
     werase(stdscr);
     char size[64];
     std::snprintf(size, sizeof size, "(now %d x %d)", COLS, LINES);
-    const char* notice[] = {"This program needs a terminal of at least", "80 columns by 25 rows.",
-                            "Please make the window larger.", size};
+    const char* notice[] = {"This program needs a terminal of at least",
+                            "80 columns by 25 rows.",
+                            size,
+                            "",
+                            "Make the window larger: drag its edge, or set the size",
+                            "in the terminal's settings.",
+                            "",
+                            "Ctrl-C ends the program; lists keep their last saved state."};
     const int count = static_cast<int>(sizeof notice / sizeof notice[0]);
     const int top = LINES > count ? (LINES - count) / 2 : 0;
     for (int i = 0; i < count && top + i < LINES; ++i) {
@@ -677,6 +683,18 @@ int ComputeVideoMode() {
     return colours >= 8 ? kColourVideoMode : kMonochromeVideoMode;
 }
 
+// A terminal that cannot move its cursor (dumb, a printing terminal) would
+// show the screen as one long line: it is refused as an unknown one is.
+bool CanAddressCursor() {
+    int error = 0;
+    if (setupterm(nullptr, STDOUT_FILENO, &error) != OK) return false;
+    const char* cup = tigetstr(const_cast<char*>("cup"));
+    const bool usable = cup != nullptr && cup != reinterpret_cast<const char*>(-1) &&
+                        tigetflag(const_cast<char*>("hc")) <= 0;
+    del_curterm(cur_term);
+    return usable;
+}
+
 void PrepareShapes(const char* term) {
     const std::string termName = term != nullptr ? term : "";
     const char* set = tigetstr(const_cast<char*>("Ss"));
@@ -687,8 +705,9 @@ void PrepareShapes(const char* term) {
     } else if (set != nullptr && set != reinterpret_cast<const char*>(-1)) {
         shapeBlock = Unpadded(tiparm(set, 2));
         shapeUnderline = Unpadded(tiparm(set, 4));
-        shapeReset = Capability("Se");
-        if (shapeReset.empty()) shapeReset = "\033[0 q";
+        // Style 0 is the shape the user set up in the terminal; terminfo's Se
+        // is often a fixed steady block instead.
+        shapeReset = Unpadded(tiparm(set, 0));
     }
 }
 
@@ -700,7 +719,7 @@ void StartScreen() {
     if (videoMode < 0) videoMode = ComputeVideoMode();
     SaveShellModes();
     SaveSignalActions();
-    screen = newterm(nullptr, stdout, stdin);
+    if (CanAddressCursor()) screen = newterm(nullptr, stdout, stdin);
     if (screen == nullptr) {
         const char* term = std::getenv("TERM");
         std::string message = "Cannot use the terminal";
@@ -847,12 +866,40 @@ bool DroppedSequence() {
     return sequence;
 }
 
+// Ctrl-C on the size notice: the terminal is given back and the program ends
+// as an interrupt ends it. Lists keep what was last saved: a change not yet
+// committed lives only in its shadow copy.
+[[noreturn]] void EndFromNotice() {
+    EndScreen();
+    RemoveSignalHandlers();
+    if (restoreModes) ::tcsetattr(modesFd, TCSANOW, &shellModes);
+    restoreModes = 0;
+    WriteAll(STDOUT_FILENO, "Rosterix ended by Ctrl-C.\n");
+    ::signal(SIGINT, SIG_DFL);
+    ::raise(SIGINT);
+    ::_exit(130);
+}
+
+// Asks the terminal once to grow to at least 80x25, with the window-size
+// request most emulators understand (the others ignore it).
+void AskForRoom() {
+    static bool asked = false;
+    if (asked) return;
+    asked = true;
+    char request[32];
+    std::snprintf(request, sizeof request, "\033[8;%d;%dt", std::max(LINES, kScreenRows),
+                  std::max(COLS, kScreenColumns));
+    WriteAll(STDOUT_FILENO, request);
+}
+
 void WaitForRoom() {
+    AskForRoom();
     while (TooSmall()) {
         ShowNotice();
         wint_t key = 0;
         const int result = NextKey(key);
         if (result == OK && key == 26) Suspend();
+        if (result == OK && key == 3) EndFromNotice();
     }
     DrawAll();
     shownVisibility = -1;
@@ -1116,12 +1163,19 @@ void RunCommandInstead() {
 }
 
 // The closing screen as text: the rows above the cursor, blank rows at either
-// end dropped, trailing blanks trimmed.
-void PrintClosingRows() {
-    const int last = cursorRow >= 0 && cursorRow < kScreenRows ? cursorRow : kScreenRows;
+// end dropped (first is -1 when all are blank), trailing blanks trimmed.
+struct ClosingRows {
     std::array<std::string, kScreenRows> rows;
     int first = -1;
     int end = -1;
+};
+
+ClosingRows ClosingText() {
+    const int last = cursorRow >= 0 && cursorRow < kScreenRows ? cursorRow : kScreenRows;
+    ClosingRows closing;
+    auto& rows = closing.rows;
+    int& first = closing.first;
+    int& end = closing.end;
     for (int row = 0; row < last; ++row) {
         std::string& text = rows[row];
         int used = 0;
@@ -1145,13 +1199,42 @@ void PrintClosingRows() {
             end = row;
         }
     }
-    if (first < 0) return;
+    return closing;
+}
+
+// After the alternate screen is left, the closing rows are printed where the
+// shell goes on.
+void PrintClosingRows() {
+    const ClosingRows closing = ClosingText();
+    if (closing.first < 0) return;
     std::string out;
-    for (int row = first; row <= end; ++row) {
-        out += rows[row];
+    for (int row = closing.first; row <= closing.end; ++row) {
+        out += closing.rows[row];
         out += '\n';
     }
     WriteAll(STDOUT_FILENO, out);
+}
+
+// A terminal without an alternate screen keeps the closing screen itself: the
+// rows below the closing text are cleared, and the shell goes on just below it
+// (curses leaves the cursor on the bottom row).
+bool HasAlternateScreen() {
+    const char* enter = tigetstr(const_cast<char*>("smcup"));
+    return enter != nullptr && enter != reinterpret_cast<const char*>(-1) && enter[0] != '\0';
+}
+
+std::string KeepClosingRows() {
+    const int below = ClosingText().end + 1;
+    for (int row = below; row < LINES; ++row) {
+        wmove(stdscr, row, 0);
+        wclrtoeol(stdscr);
+    }
+    cursorRow = kScreenRows; // hidden while the rows are cleared
+    Flush();
+    if (below >= LINES) return "\n";
+    const char* cup = tigetstr(const_cast<char*>("cup"));
+    if (cup == nullptr || cup == reinterpret_cast<const char*>(-1)) return "";
+    return Unpadded(tiparm(cup, below, 0));
 }
 
 } // namespace
@@ -1164,10 +1247,15 @@ void ConsoleShutdown() {
     if (active) {
         // Pushed while the terminal still neither echoes nor edits lines.
         if (!handedOver) handedOver = PushKeystrokes();
+        const bool alternate = HasAlternateScreen();
+        const std::string below = alternate ? std::string() : KeepClosingRows();
         EndScreen();
         RemoveSignalHandlers();
         restoreModes = 0;
-        PrintClosingRows();
+        if (alternate)
+            PrintClosingRows();
+        else
+            WriteAll(STDOUT_FILENO, below);
     } else if (!handedOver) {
         handedOver = PushKeystrokes();
     }

@@ -27,6 +27,20 @@ rx_keys C-x
 rx_wait_for "SHELL-AGAIN"
 rx_expect_row 1 "+==+ cafe"
 
+# A terminal without an alternate screen (the Linux console, a VT220) keeps
+# the closing screen itself: its rows appear once, those below the cursor are
+# cleared, and the shell goes on below them.
+for term in linux vt220; do
+    rx_start_shell TERM=$term "$keyecho; echo SHELL-AGAIN"
+    rx_wait_for "keyecho:"
+    rx_keys C-x
+    rx_wait_for "SHELL-AGAIN"
+    [ "$(rx_screen | grep -c "keyecho closing screen")" = 1 ] || rx_fail "TERM=$term: the closing text is shown twice"
+    rx_expect_row 0 "keyecho closing screen"
+    rx_expect_row 2 "SHELL-AGAIN"
+    rx_expect_no_text "below the cursor row"
+done
+
 # Fatal signals: the modes come back and the program dies of the signal.
 for signal in TERM INT HUP QUIT SEGV ABRT; do
     rm -f "$RX_TMP/before" "$RX_TMP/after"

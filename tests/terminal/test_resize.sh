@@ -37,4 +37,22 @@ for term in tmux-256color screen; do
     rx_keys b
     rx_wait_for "KEY 0002 ch=62 ext=00"
 done
+# 80x24, the default of most terminals: the program asks once for 80x25; where
+# the terminal does not grow (tmux), the notice says how to resize and that
+# Ctrl-C ends the program, which then gives the shell its terminal back.
+out="$RX_TMP/output"
+T=$(printf '%q' "$RX_TMP")
+rx_start_shell -y 24 TERM=tmux-256color \
+    "read -r go; stty -g >$T/before; $(printf '%q' "$keyecho"); echo \"status \$?\"; stty -g >$T/after"
+rx_record_output "$out"
+rx_keys Enter
+rx_wait_for "$notice"
+rx_expect_text "(now 80 x 24)"
+rx_expect_text "Ctrl-C ends the program; lists keep their last saved state."
+rx_wait_output "$out" '\033[8;25;80t'
+rx_keys C-c
+rx_wait_for "status 130"
+rx_expect_text "Rosterix ended by Ctrl-C."
+[ "$(grep -c $'\e\\[8;' "$out")" = 1 ] || rx_fail "the size was asked for more than once"
+cmp -s "$RX_TMP/before" "$RX_TMP/after" || rx_fail "terminal modes not restored"
 rx_pass

@@ -86,9 +86,9 @@ for term in tmux-256color linux; do
     rx_keys C-g
     rx_wait_for "KEY 0005 ch=07"
     rx_wait_output "$out" '\a'
-    # At the end the shape is reset after the last change, also when the cursor
-    # is hidden by then.
-    if [ $term = linux ]; then reset='\033[?0c'; else reset='\033[2 q'; fi
+    # At the end the shape is reset to the terminal's default after the last
+    # change, also when the cursor is hidden by then.
+    if [ $term = linux ]; then reset='\033[?0c'; else reset='\033[0 q'; fi
     rx_keys C-v
     rx_wait_for "KEY 0006 ch=16"
     rx_keys C-x
@@ -96,5 +96,16 @@ for term in tmux-256color linux; do
     output=$(cat "$out")
     after=${output##*"$(printf "$underline")"}
     [[ "$after" == *"$(printf "$reset")"* ]] || rx_fail "TERM=$term: the cursor shape is not reset at the end"
+done
+# The underline (overwrite) shape is set for the first screen, before any key.
+for term in tmux-256color linux; do
+    rm -f "$out"
+    rx_start_shell TERM=$term "read -r go; exec $(printf '%q' "$keyecho")"
+    rx_record_output "$out"
+    rx_keys Enter
+    rx_wait_for "keyecho:"
+    if [ $term = linux ]; then underline='\033[?2c'; else underline='\033[4 q'; fi
+    rx_wait_output "$out" "$underline"
+    rx_expect_no_text "KEY 0001"
 done
 rx_pass

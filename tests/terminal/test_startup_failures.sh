@@ -36,6 +36,13 @@ fresh_home
 want=$(printf 'System memory configuration too small. \a\nROSTERIX requires at least 150K. ')
 got=$(ROSTERIX_MEMORY_KB=149 TERM=dumb "$RX_PROGRAM" </dev/null 2>&1)
 [ "$got" = "$want" ] || { echo "FAIL ($RX_TEST_NAME): memory: got '$got'" >&2; exit 1; }
+# A terminal that cannot place its cursor is refused on one line, as an
+# unknown one is; the program ends before drawing anything.
+fresh_home
+got=$(TERM=dumb "$RX_PROGRAM" </dev/null 2>&1 || true)
+[ "$got" = "Cannot use the terminal of type dumb: set TERM to the terminal's type." ] ||
+    { echo "FAIL ($RX_TEST_NAME): TERM=dumb: got '$got'" >&2; exit 1; }
+
 # A home made by an earlier version (its stamp names the catalogue it was
 # given) starts with this version's catalogue, and says so on one line; a help
 # file changed by hand is kept.
