@@ -1,4 +1,4 @@
-// InitListHeader, CreateList, AddRecords and EnterNewRecords.
+// CreateList, AddRecords and EnterNewRecords.
 #include "entry/create_list.h"
 
 #include <algorithm>
@@ -116,15 +116,6 @@ bool EnterFirstRecords(Status& status) {
 }
 
 } // namespace
-
-void InitListHeader() {
-    ListHeader.b.fill(0);
-    for (int i = HeaderOffset::ListName; i < HeaderOffset::Blanks1 + 32; ++i) ListHeader.b[i] = ' ';
-    for (int i = HeaderOffset::Blanks2; i < HeaderOffset::Blanks2 + 8; ++i) ListHeader.b[i] = ' ';
-    ListHeader.RecordCount() = 0;
-    ListHeader.b[HeaderOffset::LastInUse] = 1;
-    ListHeader.b[HeaderOffset::One] = 1;
-}
 
 void PutHeaderDate(int offset) {
     const DosDate d = GetDate();

@@ -6,8 +6,6 @@
 
 namespace rx {
 
-// The in-memory ListHeader becomes a new, empty header.
-void InitListHeader();
 void CreateList(Status& status);
 void AddRecords(Status& status);
 void EnterNewRecords(Status& status);

@@ -21,6 +21,7 @@
 #include "screen/screen_image.h"
 #include "startup/initialise.h"
 #include "storage/field_list.h"
+#include "storage/list_file.h"
 #include "storage/record_search.h"
 
 namespace rx {

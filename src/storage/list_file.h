@@ -66,4 +66,8 @@ extern ListHeaderBytes ListHeader;
 // the record transfer routines read and write the list through it.
 extern Fcb ListFcb;
 
+// The in-memory ListHeader becomes a new, empty header: zeros, the blank
+// fields, no record, last file record in use 1, byte 1FEh 1.
+void InitListHeader();
+
 } // namespace rx

@@ -1,0 +1,384 @@
+// The file utilities on the headless console: record blocks copied in eights,
+// appending under the first list's names and its limits, renaming in place and
+// moving to another drive, copying, deleting; and every failure, injected at
+// each file call, leaving the lists byte for byte as they were.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "lists/list_name_dialogue.h"
+#include "platform/critical_error.h"
+#include "platform/fcb.h"
+#include "platform/file_routines.h"
+#include "platform/headless.h"
+#include "platform/keys.h"
+#include "retrieval/file_utilities.h"
+#include "storage/field_list.h"
+#include "storage/list_file.h"
+#include "storage/record_transfer.h"
+#include "support/list_fixture.h"
+#include "support/test_home.h"
+
+namespace rx {
+namespace {
+
+using namespace test;
+namespace fs = std::filesystem;
+using Records = std::vector<std::vector<std::string>>;
+using Operation = std::function<void(Status&)>;
+// Paths ("B:NAME.DOC") and their bytes.
+using FileSet = std::vector<std::pair<std::string, Bytes>>;
+
+const std::vector<std::string> kFive = {"NAME", "STREET", "CITY", "ZIP", "PHONE"};
+const std::vector<std::string> kThree = {"FIRST", "LAST", "TOWN"};
+
+// n records of fields fields, each value naming its record and field.
+Records Numbered(int n, std::size_t fields, const std::string& tag) {
+    Records r;
+    for (int k = 1; k <= n; ++k) {
+        std::vector<std::string> values;
+        for (std::size_t f = 1; f <= fields; ++f)
+            values.push_back(tag + std::to_string(k) + "." + std::to_string(f));
+        r.push_back(values);
+    }
+    return r;
+}
+
+Bytes List(const std::string& name, const std::vector<std::string>& names, const Records& records) {
+    return ListFileBytes(name, "01-02-26", "03-04-26", names, records);
+}
+
+uint32_t freeSectors = 1000;
+uint32_t FakeFree(int) {
+    return freeSectors;
+}
+
+// Every disk error is given up (a transfer abandoned), as a user pressing Esc
+// until the operation lets go.
+CriticalAnswer GiveUp() {
+    return CriticalAnswer::Abandon;
+}
+
+class FileUtilitiesTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        fs::create_directories(home.drive('C'));
+        ASSERT_TRUE(StartUp());
+        InstallCriticalErrorHandler(GiveUp);
+        InitialiseFieldList(NameMap, kNameCapacity); // as the program does at start-up
+        for (FieldList* list : {&LoadBuf, &SaveBuf}) InitialiseFieldList(*list, kValueCapacity);
+        FreeSectorCounter = FakeFree;
+        freeSectors = 1000;
+    }
+    void TearDown() override {
+        FreeSectorCounter = CountFreeSectors;
+        InstallCriticalErrorHandler();
+    }
+
+    // A fresh console and drives B and C holding exactly files.
+    void Begin(const FileSet& files) {
+        HeadlessReset();
+        HeadlessRecordScreens(true);
+        HeadlessSetExhaustedLimit(1000); // a message waits for a key: the script's end gives Esc
+        for (char d : {'B', 'C'})
+            for (const auto& e : fs::directory_iterator(home.drive(d))) fs::remove(e.path());
+        for (const auto& [path, bytes] : files) home.write(path[0], path.substr(2), bytes);
+        ListHeader.b.fill(0);
+        std::fill_n(ListHeader.b.begin(), 8, uint8_t{' '});
+        ClearFieldList(NameMap);
+        ListFcb = Fcb{};
+        SecondListFcb = Fcb{};
+        DataDrive = 'B';
+    }
+
+    Status Run(const Operation& op, std::string_view keys) {
+        HeadlessPushText(keys);
+        Status status = Status::CarryOn;
+        op(status);
+        return status;
+    }
+
+    // Every file of drives B and C, hidden ones too, as "B:NAME.DOC".
+    std::vector<std::string> Files() const {
+        std::vector<std::string> names;
+        for (char d : {'B', 'C'})
+            for (const auto& e : fs::directory_iterator(home.drive(d)))
+                names.push_back(std::string(1, d) + ":" + e.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+    Bytes Read(const std::string& path) const { return home.read(path[0], path.substr(2)); }
+
+    bool Shown(uint8_t block) const {
+        for (const std::string& s : HeadlessScreensAtReads())
+            if (ScreenShowsBlock(s, block)) return true;
+        return false;
+    }
+
+    TestHome home;
+};
+
+TEST_F(FileUtilitiesTest, RecordsMoveInBlocksOfEightAndALastBlockOfZeroToSeven) {
+    const struct Case {
+        int n;
+        int readCalls; // a last block of no records reads nothing
+        int writeCalls;
+    } cases[] = {{16, 2, 3}, {17, 3, 3}, {7, 1, 1}, {0, 0, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.n);
+        const Bytes source = List("SRC", kThree, Numbered(c.n, 3, "r"));
+        Begin({{"B:SRC.DOC", source}});
+        Fcb from;
+        bool ok = false;
+        OpenNamedFile(from, false, ok, "DOC", 'B', "SRC");
+        ASSERT_TRUE(ok);
+        Fcb to;
+        MakeFcb(to, 'B', "DEST", "DOC");
+        FileStatus status = FileStatus::Failed;
+        FcbCreate(to, status);
+        ASSERT_EQ(status, FileStatus::Ok);
+        PrepareListFcb(from);
+        PrepareListFcb(to);
+
+        const int calls = HeadlessFileCalls();
+        const TransferCounts before = StorageTransfers;
+        EXPECT_TRUE(CopyRecordBlocks(from, to, static_cast<uint16_t>(c.n), false));
+        EXPECT_EQ(HeadlessFileCalls() - calls, c.readCalls + c.writeCalls);
+        EXPECT_EQ(StorageTransfers.writes - before.writes, static_cast<uint32_t>(c.n / 8 + 1));
+        EXPECT_EQ(StorageTransfers.recordsWritten - before.recordsWritten,
+                  static_cast<uint32_t>(c.n));
+        EXPECT_EQ(from.randomRecord(), static_cast<uint32_t>(c.n + 2));
+        EXPECT_EQ(to.randomRecord(), static_cast<uint32_t>(c.n + 2));
+        FcbClose(to, status);
+        ASSERT_EQ(status, FileStatus::Ok);
+
+        Bytes expected(source);
+        std::fill_n(expected.begin(), kHeaderSize, uint8_t{0}); // no header was written
+        const Bytes copied = Read("B:DEST.DOC");
+        EXPECT_EQ(copied, expected) << FirstDifference(copied, expected);
+    }
+}
+
+TEST_F(FileUtilitiesTest, AppendAddsTheSecondListUpTo254Records) {
+    const Bytes first = List("FIRST", kThree, Numbered(234, 3, "a"));
+    Records all = Numbered(234, 3, "a");
+    const Records twenty = Numbered(20, 3, "b");
+    all.insert(all.end(), twenty.begin(), twenty.end());
+    const Bytes second = List("SECOND", kThree, twenty);
+
+    Begin({{"B:FIRST.DOC", first}, {"B:SECOND.DOC", second}});
+    EXPECT_EQ(Run(AppendList, "first\rsecond\r\r"), Status::Done);
+    const Bytes expected = List("FIRST", kThree, all);
+    EXPECT_EQ(Read("B:FIRST.DOC"), expected) << FirstDifference(Read("B:FIRST.DOC"), expected);
+    EXPECT_EQ(Read("B:SECOND.DOC"), second);
+    EXPECT_EQ(ListHeader.RecordCount(), 254);
+
+    // One more record would make 255.
+    const Bytes twentyOne = List("SECOND", kThree, Numbered(21, 3, "b"));
+    Begin({{"B:FIRST.DOC", first}, {"B:SECOND.DOC", twentyOne}});
+    EXPECT_EQ(Run(AppendList, "first\rsecond\r\r"), Status::Cancelled);
+    EXPECT_TRUE(Shown(40));
+    EXPECT_EQ(Read("B:FIRST.DOC"), first);
+    EXPECT_EQ(Read("B:SECOND.DOC"), twentyOne);
+    EXPECT_EQ(Files(), (std::vector<std::string>{"B:FIRST.DOC", "B:SECOND.DOC"}));
+}
+
+TEST_F(FileUtilitiesTest, AppendedRecordsTakeTheFirstListsNamesInFieldOrder) {
+    const struct Case {
+        const char* what;
+        std::vector<std::string> firstNames, secondNames;
+        std::vector<std::string> appended; // the values record 3 ends with
+    } cases[] = {
+        {"three fields into five", kFive, kThree, {"b1.1", "b1.2", "b1.3", "", ""}},
+        {"five fields into three", kThree, kFive, {"b1.1", "b1.2", "b1.3"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Records firstRecords = Numbered(2, c.firstNames.size(), "a");
+        const Bytes second = List("SECOND", c.secondNames, Numbered(1, c.secondNames.size(), "b"));
+        Begin(
+            {{"B:FIRST.DOC", List("FIRST", c.firstNames, firstRecords)}, {"B:SECOND.DOC", second}});
+        EXPECT_EQ(Run(AppendList, "first\rsecond\r\r"), Status::Done);
+        Records all = firstRecords;
+        all.push_back(c.appended);
+        const Bytes expected = List("FIRST", c.firstNames, all);
+        EXPECT_EQ(Read("B:FIRST.DOC"), expected) << FirstDifference(Read("B:FIRST.DOC"), expected);
+        EXPECT_EQ(Read("B:SECOND.DOC"), second);
+    }
+}
+
+TEST_F(FileUtilitiesTest, AnAppendTrustsTheSecondCountOnlyAsFarAsItsFileGoes) {
+    const Bytes first = List("FIRST", kThree, Numbered(234, 3, "a"));
+    const struct Case {
+        const char* what;
+        uint8_t storedCount;
+    } cases[] = {{"a count beyond the file's records", 200}, {"a count above 254", 255}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Bytes second = List("SECOND", kThree, Numbered(3, 3, "b"));
+        second[HeaderOffset::RecordCount] = c.storedCount;
+        Begin({{"B:FIRST.DOC", first}, {"B:SECOND.DOC", second}});
+        EXPECT_EQ(Run(AppendList, "first\rsecond\r\r"), Status::Done);
+        Records all = Numbered(234, 3, "a");
+        const Records three = Numbered(3, 3, "b");
+        all.insert(all.end(), three.begin(), three.end());
+        EXPECT_EQ(Read("B:FIRST.DOC"), List("FIRST", kThree, all));
+        EXPECT_EQ(Read("B:SECOND.DOC"), second);
+    }
+}
+
+TEST_F(FileUtilitiesTest, TooLittleRoomRefusesAnAppendOrACopyWithMessage36) {
+    const Bytes first = List("FIRST", kThree, Numbered(10, 3, "a"));
+    const Bytes second = List("SECOND", kThree, Numbered(5, 3, "b"));
+    freeSectors = 4; // room for 4 records: the append needs 5, the copy 12
+    Begin({{"B:FIRST.DOC", first}, {"B:SECOND.DOC", second}});
+    EXPECT_EQ(Run(AppendList, "first\rsecond\r\r"), Status::Cancelled);
+    EXPECT_TRUE(Shown(36));
+    Begin({{"B:FIRST.DOC", first}, {"B:SECOND.DOC", second}});
+    EXPECT_EQ(Run(CopyList, "first\rcopy\r\r"), Status::Cancelled);
+    EXPECT_TRUE(Shown(36));
+    EXPECT_EQ(Read("B:FIRST.DOC"), first);
+    EXPECT_EQ(Files(), (std::vector<std::string>{"B:FIRST.DOC", "B:SECOND.DOC"}));
+}
+
+TEST_F(FileUtilitiesTest, RenameOnTheSameDriveChangesTheNameAndTheHeaderOnly) {
+    const Records records = Numbered(9, 3, "a");
+    Begin({{"B:OLD.DOC", List("OLD", kThree, records)}});
+    EXPECT_EQ(Run(RenameList, "old\rnew\r\r"), Status::Done);
+    EXPECT_EQ(Files(), std::vector<std::string>{"B:NEW.DOC"});
+    EXPECT_EQ(Read("B:NEW.DOC"), List("NEW", kThree, records));
+}
+
+TEST_F(FileUtilitiesTest, RenameToAnotherDriveMovesTheList) {
+    const Records records = Numbered(17, 3, "a");
+    Begin({{"B:OLD.DOC", List("OLD", kThree, records)}});
+    HeadlessPushText("old\r");
+    HeadlessPushScan(Scan::Up); // from the new name to its drive
+    EXPECT_EQ(Run(RenameList, "c\rnew\r\r"), Status::Done);
+    EXPECT_EQ(Files(), std::vector<std::string>{"C:NEW.DOC"});
+    EXPECT_EQ(Read("C:NEW.DOC"), List("NEW", kThree, records));
+}
+
+TEST_F(FileUtilitiesTest, CopyMakesTheSameFileUnderTheNewName) {
+    const Records records = Numbered(16, 5, "a");
+    const Bytes original = List("PEOPLE", kFive, records);
+    Begin({{"B:PEOPLE.DOC", original}});
+    EXPECT_EQ(Run(CopyList, "people\rcopy\r\r"), Status::Done);
+    EXPECT_EQ(Files(), (std::vector<std::string>{"B:COPY.DOC", "B:PEOPLE.DOC"}));
+    EXPECT_EQ(Read("B:COPY.DOC"), List("COPY", kFive, records));
+    EXPECT_EQ(Read("B:PEOPLE.DOC"), original);
+    EXPECT_EQ(std::string(ListHeader.b.begin(), ListHeader.b.begin() + 8), "COPY    ");
+}
+
+TEST_F(FileUtilitiesTest, DeleteRemovesTheFileAndItsNameFieldStartsEmpty) {
+    const Bytes one = List("ONE", kThree, Numbered(2, 3, "a"));
+    const Bytes two = List("TWO", kThree, Numbered(2, 3, "b"));
+    Begin({{"B:ONE.DOC", one}, {"B:TWO.DOC", two}});
+    std::copy_n("ONE     ", 8, ListHeader.b.begin()); // the name used last
+    EXPECT_EQ(Run(DeleteList, "one\r\r"), Status::Done);
+    EXPECT_EQ(Files(), std::vector<std::string>{"B:TWO.DOC"});
+    ListHeaderBytes fresh = ListHeader;
+    InitListHeader();
+    EXPECT_EQ(fresh.b, ListHeader.b) << "the header is reset";
+
+    const std::size_t reads = HeadlessScreensAtReads().size();
+    EXPECT_EQ(Run(DeleteList, "two\r\r"), Status::Done);
+    EXPECT_EQ(HeadlessScreensAtReads().at(reads).substr(15 * 81 + 44, 8), "        ");
+    EXPECT_EQ(Files(), std::vector<std::string>{});
+}
+
+class FileUtilitiesFaultTest : public FileUtilitiesTest {
+  protected:
+    // Runs op once without faults to count its file calls, then once for every
+    // one of those calls failing (a full disk, a drive not ready), each error
+    // given up. Afterwards the files must be exactly before (with message 140
+    // after a full disk, which never stops the dialogue) or exactly after; or
+    // kept, with message 141, when given.
+    void Loop(const FileSet& before, const FileSet& after, const Operation& op,
+              std::string_view keys, const std::function<void()>& prepare = {},
+              const FileSet& kept = {}) {
+        Begin(before);
+        if (prepare) prepare();
+        const int start = HeadlessFileCalls();
+        ASSERT_EQ(Run(op, keys), Status::Done);
+        const int calls = HeadlessFileCalls() - start;
+        ASSERT_TRUE(Matches(after));
+        for (FaultKind kind : {FaultKind::DiskFull, FaultKind::NotReady}) {
+            for (int n = 1; n <= calls; ++n) {
+                SCOPED_TRACE(
+                    (kind == FaultKind::DiskFull ? "disk full at call " : "not ready at call ") +
+                    std::to_string(n));
+                Begin(before);
+                if (prepare) prepare();
+                HeadlessFailFileCall(n, kind, false);
+                const Status status = Run(op, keys);
+                if (Matches(after)) {
+                    EXPECT_EQ(status, Status::Done);
+                    EXPECT_FALSE(Shown(140));
+                } else if (!kept.empty() && Matches(kept)) {
+                    EXPECT_TRUE(Shown(141));
+                } else {
+                    ASSERT_TRUE(Matches(before)) << "neither the old nor the new files";
+                    EXPECT_EQ(status, Status::Cancelled);
+                    if (kind == FaultKind::DiskFull) {
+                        EXPECT_TRUE(Shown(140));
+                    }
+                }
+            }
+        }
+    }
+
+    bool Matches(const FileSet& files) const {
+        std::vector<std::string> names;
+        for (const auto& f : files) names.push_back(f.first);
+        std::sort(names.begin(), names.end());
+        if (Files() != names) return false;
+        for (const auto& [path, bytes] : files)
+            if (Read(path) != bytes) return false;
+        return true;
+    }
+};
+
+TEST_F(FileUtilitiesFaultTest, AFailedAppendLeavesBothListsAsTheyWere) {
+    const Bytes first = List("FIRST", kThree, Numbered(12, 3, "a"));
+    const Bytes second = List("SECOND", kFive, Numbered(9, 5, "b"));
+    Records all = Numbered(12, 3, "a");
+    for (const auto& r : Numbered(9, 5, "b")) all.push_back({r[0], r[1], r[2]});
+    Loop({{"B:FIRST.DOC", first}, {"B:SECOND.DOC", second}},
+         {{"B:FIRST.DOC", List("FIRST", kThree, all)}, {"B:SECOND.DOC", second}}, AppendList,
+         "first\rsecond\r\r");
+}
+
+TEST_F(FileUtilitiesFaultTest, AFailedRenameInPlaceLeavesTheListAsItWas) {
+    const Records records = Numbered(10, 3, "a");
+    Loop({{"B:OLD.DOC", List("OLD", kThree, records)}},
+         {{"B:NEW.DOC", List("NEW", kThree, records)}}, RenameList, "old\rnew\r\r");
+}
+
+TEST_F(FileUtilitiesFaultTest, AFailedMoveKeepsTheOldListAndLeavesNoNewOne) {
+    const Records records = Numbered(17, 3, "a");
+    const Bytes old = List("OLD", kThree, records);
+    const Bytes moved = List("NEW", kThree, records);
+    Loop({{"B:OLD.DOC", old}}, {{"C:NEW.DOC", moved}}, RenameList, "c\rnew\r\r",
+         [] {
+             HeadlessPushText("old\r");
+             HeadlessPushScan(Scan::Up);
+         },
+         {{"B:OLD.DOC", old}, {"C:NEW.DOC", moved}}); // the old file could not be deleted
+}
+
+TEST_F(FileUtilitiesFaultTest, AFailedCopyLeavesNoPartialFile) {
+    const Bytes original = List("PEOPLE", kFive, Numbered(17, 5, "a"));
+    Loop({{"B:PEOPLE.DOC", original}},
+         {{"B:PEOPLE.DOC", original}, {"C:COPY.DOC", List("COPY", kFive, Numbered(17, 5, "a"))}},
+         CopyList, "c\rcopy\r\r", [] {
+             HeadlessPushText("people\r");
+             HeadlessPushScan(Scan::Up);
+         });
+}
+
+} // namespace
+} // namespace rx
