@@ -2,6 +2,7 @@
 // and length-prefixed strings of fixed capacity.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <bitset>
 #include <cstdint>
@@ -47,7 +48,7 @@ template <std::size_t Capacity> struct PString {
     std::string_view view() const { return {reinterpret_cast<const char*>(ch.data()), len}; }
     void assign(std::string_view s) {
         len = static_cast<uint8_t>(s.size() < Capacity ? s.size() : Capacity);
-        for (std::size_t i = 0; i < len; ++i) ch[i] = static_cast<uint8_t>(s[i]);
+        std::copy_n(reinterpret_cast<const uint8_t*>(s.data()), len, ch.begin());
     }
     bool push(uint8_t c) {
         if (len >= Capacity) return false;

@@ -2,15 +2,11 @@
 // program segment prefix's memory-top word and the memory services.
 #include "platform/memory.h"
 
-#include <array>
-
 namespace rx {
 
-namespace {
+uint8_t ArenaBytes[kArenaSize]{};
 
-// The 20-bit address space plus the 64 KB that FFFF:FFFF reaches past it.
-constexpr uint32_t kArenaSize = 0x100000 + 0x10000;
-std::array<uint8_t, kArenaSize> arena{};
+namespace {
 
 unsigned machineKb = kDefaultMachineMemoryKb;
 uint16_t blockParagraphs = 0; // size of the program's memory block; 0 = all it was given
@@ -24,10 +20,6 @@ uint16_t GivenParagraphs() {
 void SetMachineMemoryKb(unsigned kb) {
     machineKb = kb > kDefaultMachineMemoryKb ? kDefaultMachineMemoryKb : kb;
     blockParagraphs = 0;
-}
-
-uint8_t* FarAddress(uint16_t seg, uint16_t off) {
-    return arena.data() + (static_cast<uint32_t>(seg) << 4) + off;
 }
 
 uint16_t PrefixMemoryTop() {

@@ -19,9 +19,17 @@ struct FarPtr {
 // Sets the memory the system gives the program, from its prefix up (at most 592 KB).
 void SetMachineMemoryKb(unsigned kb);
 
+// The 20-bit address space plus the 64 KB that FFFF:FFFF reaches past it.
+inline constexpr uint32_t kArenaSize = 0x100000 + 0x10000;
+// The arena's bytes; reached only through FarAddress.
+extern uint8_t ArenaBytes[kArenaSize];
+
 // Address of the byte at seg:off in the arena. The arena spans the whole
-// 20-bit address space plus the wrap area, so every seg:off is valid.
-uint8_t* FarAddress(uint16_t seg, uint16_t off);
+// 20-bit address space plus the wrap area, so every seg:off is valid. Inline:
+// the far memory pool takes an address for every block it walks.
+inline uint8_t* FarAddress(uint16_t seg, uint16_t off) {
+    return ArenaBytes + (static_cast<uint32_t>(seg) << 4) + off;
+}
 inline uint8_t* FarAddress(FarPtr p) {
     return FarAddress(p.seg, p.off);
 }

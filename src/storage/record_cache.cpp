@@ -145,9 +145,12 @@ void StoreRecordAt(int k, const FieldList& list) {
         FreeHead = poolStart;
         reformatted = true;
     }
-    std::fill(FlatBuffer.begin(), FlatBuffer.end(), uint8_t{0});
+    // The chain gets the packed record and zeros up to its capacity.
+    const std::size_t filled = std::min<std::size_t>(ChainCapacity(chain), FlatBuffer.size());
     std::copy(packed.begin(), packed.begin() + size, FlatBuffer.begin());
-    FlatToChain(FlatBuffer, chain);
+    std::fill(FlatBuffer.begin() + size, FlatBuffer.begin() + std::max<std::size_t>(filled, size),
+              uint8_t{0});
+    FlatToChain(std::span<const uint8_t>(FlatBuffer.data(), filled), chain);
     RecordCache.segment[k] = chain;
 }
 

@@ -77,6 +77,16 @@ void FormatRecord(const FieldList& list, RecordBytes dest) {
     std::fill(p, dest.data() + dest.size(), uint8_t{0});
 }
 
+namespace {
+
+// The first field mark in [from, end), or end.
+const uint8_t* FindMark(const uint8_t* from, const uint8_t* end) {
+    const void* at = std::memchr(from, kFieldMark, static_cast<std::size_t>(end - from));
+    return at != nullptr ? static_cast<const uint8_t*>(at) : end;
+}
+
+} // namespace
+
 void ParseRecord(ConstRecordBytes source, FieldList& list, const RecordLayout& layout,
                  uint16_t capacity) {
     std::array<uint8_t, kFileRecordSize> block;
@@ -90,7 +100,7 @@ void ParseRecord(ConstRecordBytes source, FieldList& list, const RecordLayout& l
         for (int i = 1; i <= std::min<int>(list.count, kMaxFields); ++i)
             list.entry(i).value.clear();
     }
-    const auto* firstMark = std::find(block.begin(), block.end(), kFieldMark);
+    const auto* firstMark = FindMark(block.data(), block.data() + block.size());
     if (firstMark == block.end()) return;
 
     // Run 1 is the byte before the first C3 (the AE that ends the prefix); every
@@ -100,8 +110,7 @@ void ParseRecord(ConstRecordBytes source, FieldList& list, const RecordLayout& l
     int f = 0;
     for (unsigned c = 1;; ++c) {
         if (!rebuild && f >= std::min<int>(list.count, kMaxFields)) return;
-        const auto* end =
-            std::find(block.begin() + static_cast<std::ptrdiff_t>(start), block.end(), kFieldMark);
+        const auto* end = FindMark(block.data() + start, block.data() + block.size());
         if (end == block.end()) return; // the rest of the block is not a run
         const std::size_t length = static_cast<std::size_t>(end - block.begin()) - start;
         if (layout.b[c % 3] == 2) {
