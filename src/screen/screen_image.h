@@ -16,7 +16,7 @@ extern FarPtr ScreenImage;
 // Display segment and adapter kind found by GetVideoSegment.
 inline constexpr uint16_t kMonochromeSegment = 0xB000;
 inline constexpr uint16_t kColourSegment = 0xB800;
-extern uint16_t DisplaySegment;
+extern uint16_t DisplaySegment; // the segment found: one of the two above
 bool MonochromeAdapter();
 
 void GetVideoSegment(uint16_t& segment);

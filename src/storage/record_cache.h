@@ -21,6 +21,7 @@ extern uint16_t MemoryTop;    // first paragraph above the memory the program ma
 extern uint16_t FarPoolStart; // first paragraph of the far memory pool
 extern uint16_t BlockRecords; // records per cache block
 inline constexpr std::size_t kTransferBufferSize = kMaxBlockRecords * 512;
+// The records of one cache block on their way between the file and the cache.
 extern std::array<uint8_t, kTransferBufferSize> TransferBuffer;
 
 // 1-based number of the record ReadRecord and WriteRecord act on; callers set it.
@@ -40,14 +41,14 @@ struct RecordCacheTable {
     std::array<uint16_t, kMaxRecords + 1> segment{};
     std::array<uint8_t, kMaxRecords + 1> changed{};
 };
-extern RecordCacheTable RecordCache;
+extern RecordCacheTable RecordCache; // where each record of the open list is cached
 extern uint16_t& FreeHead; // RecordCache.segment[0]
 
 // The packed image of one record between a field list and a chain: the values
 // in field order, each as a length byte and its characters (at most 410 bytes),
 // with room for the rest of the chain's last block.
 inline constexpr std::size_t kFlatBufferSize = 1024;
-extern std::array<uint8_t, kFlatBufferSize> FlatBuffer;
+extern std::array<uint8_t, kFlatBufferSize> FlatBuffer; // the packed record being moved
 
 // Set when a write of changed records did not reach the file (the transfer was
 // abandoned): the list can no longer be saved whole. Cleared by StartRecordCache.

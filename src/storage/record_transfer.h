@@ -65,6 +65,6 @@ struct TransferCounts {
     uint32_t incomplete = 0; // transfers that did not move every record: an abandoned
                              // one, or a read past the end of the file
 };
-extern TransferCounts StorageTransfers;
+extern TransferCounts StorageTransfers; // counts since start-up, for tests and benchmarks
 
 } // namespace rx
