@@ -44,7 +44,7 @@ void ShowHelp() {
     SaveArea(area);
     ClearScreen();
     ShowCatalogueText(55);
-    SetCursor(25, 1);
+    HideCursor();
     RefreshScreen();
     ShowHelpTopic(kHelpLimit, Scan::F1, HelpContext, false);
     RestoreArea(area);
@@ -55,7 +55,7 @@ void ShowHelp() {
 void ShowOpeningHelp() {
     ClearScreen();
     ShowCatalogueText(99);
-    SetCursor(25, 1);
+    HideCursor();
     ShowHelpTopic(kHelpLimit, Scan::F1, kOpeningTopic, true);
 }
 

@@ -85,7 +85,7 @@ void PickPrinter(uint16_t& number, Status& result, const Rect& box) {
         do {
             DecodeName(lines, number, box);
             RefreshScreen();
-            SetCursor(25, 1);
+            HideCursor();
             GetKey(key, ext);
             int next = number;
             if (ext == Scan::F1) ShowHelp();

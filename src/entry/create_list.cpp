@@ -49,7 +49,7 @@ bool NameNewList(Status& status) {
 // one record. Without it block 36 shows, the new file is dropped and status is
 // Cancelled; otherwise the two blocks are taken from the room left.
 bool ReserveRoomForList(Status& status) {
-    SetCursor(25, 1);
+    HideCursor();
     DataDriveFree();
     if (DataDriveFreeCount < 3) {
         status = Status::Cancelled;
@@ -86,7 +86,7 @@ bool EnterFieldNames() {
     bool changed = false;
     uint8_t last = 0;
     EditForm(NameMap, Confirmation::Asked, 2, 3, result, changed, ByteSet{}, last);
-    SetCursor(25, 1);
+    HideCursor();
     if (result == FormResult::Esc) {
         DeleteNewListFile();
         return false;

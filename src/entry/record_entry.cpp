@@ -117,7 +117,7 @@ enum class EndAnswer { GoOn, Leave, Abandon };
 // Message 35 or 34 at an end of the list: F10 leaves, Esc goes through
 // ConfirmAbandon, the page key back into the list goes on.
 EndAnswer AtEndOfList(Run& run, uint8_t block, uint16_t backKey) {
-    SetCursor(25, 1);
+    HideCursor();
     uint16_t key = 0, ext = 0;
     ShowMessageWait(block, key, ext, Keys({Scan::F10, backKey}));
     if (ext == Scan::F10) return EndAnswer::Leave;
@@ -203,9 +203,9 @@ bool LeaveOnEsc(Run& run) {
 
 // A record that would not fit in its block is not stored: message 106.
 bool RefuseTooLong() {
-    if (RecordFieldBytes(WorkRec) <= kMaxRecordFieldBytes) return false;
+    if (RecordFieldBytes(WorkRec) <= kRecordFieldRoom) return false;
     uint16_t key = 0, ext = 0;
-    SetCursor(25, 1);
+    HideCursor();
     ShowMessageWait(106, key, ext, AllBytes());
     return true;
 }
@@ -303,7 +303,7 @@ void FinishRun(Run& run, Status& status) {
     if (run.allProtected) {
         ClearBlockArea(38);
     } else if (DataDriveFreeCount < 1 && status != Status::Cancelled) {
-        SetCursor(25, 1);
+        HideCursor();
         uint16_t key = 0, ext = 0;
         ShowMessageWait(86, key, ext, AllBytes());
     }
@@ -318,7 +318,7 @@ int RecordFieldBytes(const FieldList& record) {
     int bytes = 0;
     for (int i = 1; i <= record.count && i <= NameMap.count; ++i)
         if (NameMap.entry(i).include)
-            bytes += 5 + NameMap.entry(i).value.len + record.entry(i).value.len;
+            bytes += kPairMarks + NameMap.entry(i).value.len + record.entry(i).value.len;
     return bytes;
 }
 

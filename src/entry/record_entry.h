@@ -7,8 +7,6 @@
 
 namespace rx {
 
-// Bytes the fields of one record may use in its 512-byte block.
-inline constexpr int kMaxRecordFieldBytes = 422;
 // The bytes record's fields take in a record block with the names of NameMap.
 int RecordFieldBytes(const FieldList& record);
 

@@ -24,10 +24,9 @@ namespace rx {
 
 namespace {
 
-// The fields of one record may use the 422 bytes after the record prefix; each
-// takes its name, its value and five marks.
-constexpr std::size_t kFieldRoom = kFileRecordSize - RecordPrefix.size();
-constexpr std::size_t kPairMarks = 5;
+// The fields of one record may use the bytes after the record prefix; each
+// takes its name, its value and the marks around them.
+constexpr std::size_t kFieldRoom = kRecordFieldRoom;
 
 // ---- Text conversion ----
 
@@ -459,7 +458,7 @@ bool ImportList(const ImportRequest& request, std::string_view text, ImportResul
                 while (!v.empty() && v.back() == ' ') v.pop_back();
                 ++result.shortened;
             }
-            used += kPairMarks + fieldName.size() + v.size();
+            used += std::size_t{kPairMarks} + fieldName.size() + v.size();
         }
         if (used > kFieldRoom) {
             if (!request.truncate) {

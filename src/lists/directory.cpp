@@ -23,11 +23,6 @@ namespace {
 constexpr int kNameColumns = 8;
 constexpr uint8_t kNormal = 1;
 
-// Critical-error dialogue layouts while the directory is up and afterwards.
-constexpr uint8_t kStyleViewing = 0;
-constexpr uint8_t kStyleNormal = 1;
-constexpr uint8_t kStylePicking = 2;
-
 using FileName = PString<kNameColumns>;
 
 // The names in ascending order, as a singly linked list between two sentinels:
@@ -144,7 +139,7 @@ Rect AreaUnderBlock(uint8_t block, const Rect& box, int driveRow, int driveColum
 void ChooseFromDirectory(uint8_t block, const Rect& box, std::string_view extension, char drive,
                          DirectoryUse use, int echoRow, int echoColumn, Status& status) {
     const bool pickMode = use == DirectoryUse::Pick;
-    CritErrorStyle = pickMode ? kStylePicking : kStyleViewing;
+    CritErrorStyle = pickMode ? CritErrorLayout::PickMode : CritErrorLayout::Stored;
     const int driveRow = pickMode ? 2 : 4;
     const int driveColumn = pickMode ? 71 : 66;
 
@@ -153,7 +148,7 @@ void ChooseFromDirectory(uint8_t block, const Rect& box, std::string_view extens
     OpenSaveArea(under);
     SaveArea(under);
     ShowCatalogueText(block);
-    SetCursor(25, 1);
+    HideCursor();
     if (drive != ' ') ImageCell(driveRow, driveColumn)[0] = static_cast<uint8_t>(drive);
     RefreshScreen();
 
@@ -189,7 +184,7 @@ void ChooseFromDirectory(uint8_t block, const Rect& box, std::string_view extens
 
     RestoreArea(under);
     FreeSaveArea(under);
-    CritErrorStyle = kStyleNormal;
+    CritErrorStyle = CritErrorLayout::ShiftedRight;
     status = !read || key == Char::Esc ? Status::Cancelled : Status::Done;
 }
 

@@ -493,7 +493,7 @@ void EditNumberField(FieldPosition at, bool create, Status& status) {
 }
 
 void ListNameDialogue(const ListOpenOptions& o, Status& status) {
-    CritErrorStyle = 1;
+    CritErrorStyle = CritErrorLayout::ShiftedRight;
     // A dialogue begins a new function: whatever the control blocks still hold
     // from the last one is let go, and what it wrote without closing is
     // dropped, as for any operation that was not completed.

@@ -23,10 +23,6 @@ constexpr uint8_t kListNameTopic = 7;
 // Scratch for the first record while the field names are loaded.
 std::array<uint8_t, kFileRecordSize> nameRecord{};
 
-void HideCursor() {
-    SetCursor(25, 1);
-}
-
 } // namespace
 
 void OpenList(const ListOpenOptions& options, Status& status, uint8_t textA, uint8_t textB) {
@@ -82,7 +78,7 @@ void LoadFieldNames(Status& status) {
     if (NameMap.count != 0) return;
 
     ClearScreen();
-    SetCursor(25, 1);
+    HideCursor();
     uint16_t key = 0, ext = 0;
     ShowMessageWait(59, key, ext, AllBytes());
     std::fill_n(ListHeader.b.begin() + HeaderOffset::ListName, 8, uint8_t{' '});
@@ -95,7 +91,7 @@ void CloseList() {
     if (ListChanged == 0) return;
     ClearScreen();
     ShowCatalogueText(9);
-    SetCursor(25, 1);
+    HideCursor();
     RefreshScreen();
     const uint32_t incompleteBefore = StorageTransfers.incomplete;
     FlushAllRecords();

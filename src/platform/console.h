@@ -27,6 +27,10 @@ void VideoSetBorder(uint8_t colour);
 
 // Hardware cursor: row 25 (or any row off the screen) hides it.
 void SetCursor(int row, int column);
+// Puts the cursor on row 25, below the screen, where it is not seen.
+inline void HideCursor() {
+    SetCursor(25, 1);
+}
 // Cursor shape: insert gives the block, otherwise the underline.
 void SetCursorBlock(bool block);
 

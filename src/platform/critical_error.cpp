@@ -7,6 +7,7 @@
 
 #include "platform/console.h"
 #include "platform/files_internal.h"
+#include "platform/keys.h"
 
 namespace rx {
 
@@ -18,11 +19,9 @@ namespace {
 CriticalDialogue installedDialogue = nullptr;
 int errorDrive = 0; // drive of the call that met the error; 0 when none is known
 
-constexpr int kEsc = 27;
-
 std::string ProblemText(CriticalCode code, int driveNumber) {
     std::string drive;
-    if (driveNumber >= 1 && driveNumber <= 11) {
+    if (driveNumber >= 1 && driveNumber <= kDriveCount) {
         drive = "Drive ";
         drive += static_cast<char>('A' + driveNumber - 1);
         drive += ':';
@@ -52,7 +51,7 @@ CriticalAnswer StandardOutputPrompt(CriticalCode code) {
     WriteStandardOutput(ProblemText(code, errorDrive) + " Press any key to retry, Esc to cancel. ");
     const int key = ReadPlainKey();
     WriteStandardOutput("\n");
-    if (key >= 0 && key != kEsc) return CriticalAnswer::Retry;
+    if (key >= 0 && key != Char::Esc) return CriticalAnswer::Retry;
     return CriticalGuardedFlag != 0 ? CriticalAnswer::Abandon : CriticalAnswer::GiveUp;
 }
 

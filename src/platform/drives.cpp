@@ -33,7 +33,7 @@ int DisketteDrives() {
 }
 
 bool DriveExists(int driveNumber) {
-    if (driveNumber < 1 || driveNumber > 11) return false;
+    if (driveNumber < 1 || driveNumber > kDriveCount) return false;
     // A pending code makes the handler ignore at once: no dialogue during the probe.
     CriticalPendingCode = 0;
     const bool present = IsDirectory(DriveDirectory(driveNumber));

@@ -16,40 +16,65 @@ enum class FileStatus : uint8_t {
     CriticalError = 0x7F, // a critical error was given up by the user
 };
 
-// The 37-byte file control block, laid out as the disk system defines it.
-//   0      drive (0 = default drive, 1 = A ... 11 = K)
-//   1..8   name, blank padded        9..11  extension, blank padded
-//   12..13 current block             14..15 record size (little-endian)
-//   16..19 file size                 20..21 date      22..23 time
-//   24..31 reserved: the layer keeps its handle for the open file here
-//   32     current record            33..36 random record number (little-endian)
-// Rename takes the new name at 17..24 and the new extension at 25..27.
-struct Fcb {
-    std::array<uint8_t, 37> b{};
+// Drives A to K: drive numbers 1 to 11.
+inline constexpr int kDriveCount = 11;
+// A file name in a control block: 8 name bytes and 3 extension bytes, blank padded.
+inline constexpr int kNameBytes = 8;
+inline constexpr int kExtensionBytes = 3;
 
-    uint8_t drive() const { return b[0]; }
-    uint16_t recordSize() const { return static_cast<uint16_t>(b[14] | (b[15] << 8)); }
+// The 37-byte file control block, laid out as the disk system defines it.
+// Words and longs are little-endian.
+namespace FcbOffset {
+inline constexpr int Drive = 0;          // 0 = default drive, 1 = A ... 11 = K
+inline constexpr int Name = 1;           // 8 bytes
+inline constexpr int Extension = 9;      // 3 bytes
+inline constexpr int CurrentBlock = 12;  // word
+inline constexpr int RecordSize = 14;    // word
+inline constexpr int FileSize = 16;      // long
+inline constexpr int Date = 20;          // word
+inline constexpr int Time = 22;          // word
+inline constexpr int Reserved = 24;      // 8 bytes: the layer keeps its handle here
+inline constexpr int CurrentRecord = 32; // byte
+inline constexpr int RandomRecord = 33;  // long
+inline constexpr int NewName = 17;       // rename: the new name, 8 bytes
+inline constexpr int NewExtension = 25;  // rename: the new extension, 3 bytes
+inline constexpr int Size = 37;
+} // namespace FcbOffset
+
+struct Fcb {
+    std::array<uint8_t, FcbOffset::Size> b{};
+
+    uint8_t drive() const { return b[FcbOffset::Drive]; }
+    uint16_t recordSize() const {
+        return static_cast<uint16_t>(b[FcbOffset::RecordSize] |
+                                     (b[FcbOffset::RecordSize + 1] << 8));
+    }
     void setRecordSize(uint16_t n) {
-        b[14] = static_cast<uint8_t>(n);
-        b[15] = static_cast<uint8_t>(n >> 8);
+        b[FcbOffset::RecordSize] = static_cast<uint8_t>(n);
+        b[FcbOffset::RecordSize + 1] = static_cast<uint8_t>(n >> 8);
     }
-    uint32_t fileSize() const {
-        return static_cast<uint32_t>(b[16]) | (static_cast<uint32_t>(b[17]) << 8) |
-               (static_cast<uint32_t>(b[18]) << 16) | (static_cast<uint32_t>(b[19]) << 24);
-    }
-    uint32_t randomRecord() const {
-        return static_cast<uint32_t>(b[33]) | (static_cast<uint32_t>(b[34]) << 8) |
-               (static_cast<uint32_t>(b[35]) << 16) | (static_cast<uint32_t>(b[36]) << 24);
-    }
+    uint32_t fileSize() const { return Long(FcbOffset::FileSize); }
+    uint32_t randomRecord() const { return Long(FcbOffset::RandomRecord); }
     void setRandomRecord(uint32_t n) {
-        for (int i = 0; i < 4; ++i) b[33 + i] = static_cast<uint8_t>(n >> (8 * i));
+        for (int i = 0; i < 4; ++i)
+            b[FcbOffset::RandomRecord + i] = static_cast<uint8_t>(n >> (8 * i));
+    }
+
+  private:
+    uint32_t Long(int at) const {
+        return static_cast<uint32_t>(b[at]) | (static_cast<uint32_t>(b[at + 1]) << 8) |
+               (static_cast<uint32_t>(b[at + 2]) << 16) | (static_cast<uint32_t>(b[at + 3]) << 24);
     }
 };
 
-// Directory entry delivered by a search, in control-block form:
-// byte 0 the drive number, 1..8 name, 9..11 extension, 12 attribute,
-// 29..32 the file size (little-endian). The rest is zero.
-using SearchEntry = std::array<uint8_t, 37>;
+// Directory entry delivered by a search, in control-block form: the drive,
+// name and extension where a control block has them, then the fields below.
+// The rest is zero.
+namespace SearchOffset {
+inline constexpr int Attribute = 12; // 1 = read-only
+inline constexpr int FileSize = 29;  // long
+} // namespace SearchOffset
+using SearchEntry = std::array<uint8_t, FcbOffset::Size>;
 
 // Files.
 void FcbOpen(Fcb& fcb, FileStatus& status);

@@ -15,8 +15,6 @@ uint32_t (*FreeSectorCounter)(int driveNumber) = CountFreeSectors;
 namespace {
 
 constexpr uint16_t kFreeSectorLimit = 256;
-constexpr uint8_t kFieldMark = 0xC3;
-constexpr uint8_t kFieldEnd = 0xAE;
 // The open status that would report a full disk; no open returns it.
 constexpr uint8_t kDiskFullOpenStatus = 0x0F;
 
@@ -34,9 +32,10 @@ void CopyPadded(uint8_t* to, std::size_t width, std::string_view from) {
 
 void MakeFcb(Fcb& fcb, char driveLetter, std::string_view name, std::string_view ext) {
     fcb.b.fill(0);
-    fcb.b[0] = DriveLetter(driveLetter) ? static_cast<uint8_t>(driveLetter - 0x40) : 0;
-    CopyPadded(&fcb.b[1], 8, name);
-    CopyPadded(&fcb.b[9], 3, ext);
+    fcb.b[FcbOffset::Drive] =
+        DriveLetter(driveLetter) ? static_cast<uint8_t>(driveLetter - 0x40) : 0;
+    CopyPadded(&fcb.b[FcbOffset::Name], kNameBytes, name);
+    CopyPadded(&fcb.b[FcbOffset::Extension], kExtensionBytes, ext);
 }
 
 void OpenNamedFile(Fcb& fcb, bool mustNotExist, bool& ok, std::string_view ext, char driveLetter,
@@ -66,10 +65,10 @@ void AppendFieldPair(uint8_t*& dest, std::string_view name, std::string_view val
     *dest++ = kFieldMark;
     dest = std::copy(name.begin(), name.end(), dest);
     *dest++ = kFieldMark;
-    *dest++ = kFieldEnd;
+    *dest++ = kValueMark;
     dest = std::copy(value.begin(), value.end(), dest);
     *dest++ = kFieldMark;
-    *dest++ = kFieldEnd;
+    *dest++ = kValueMark;
 }
 
 } // namespace rx

@@ -39,7 +39,8 @@ namespace {
 
 // 8 name bytes and 3 extension bytes, upper case and blank padded: the form in
 // which names are compared, sorted and delivered.
-using Fields = std::array<uint8_t, 11>;
+constexpr int kFieldBytes = kNameBytes + kExtensionBytes;
+using Fields = std::array<uint8_t, kFieldBytes>;
 
 constexpr uint8_t kBlank = 0x20;
 constexpr uint8_t kWildcard = '?';
@@ -60,8 +61,8 @@ bool NameCharacter(uint8_t c) {
 // passes only where wildcards are allowed.
 bool ReadFields(const uint8_t* from, bool wildcards, Fields& fields) {
     for (int part = 0; part < 2; ++part) {
-        const int first = part == 0 ? 0 : 8;
-        const int end = part == 0 ? 8 : 11;
+        const int first = part == 0 ? 0 : kNameBytes;
+        const int end = part == 0 ? kNameBytes : kFieldBytes;
         bool ended = false;
         for (int i = first; i < end; ++i) {
             const uint8_t c = from[i];
@@ -81,7 +82,7 @@ bool ReadFields(const uint8_t* from, bool wildcards, Fields& fields) {
 bool WellFormed(const Fields& fields) {
     for (int part = 0; part < 2; ++part) {
         bool ended = false;
-        for (int i = part == 0 ? 0 : 8; i < (part == 0 ? 8 : 11); ++i) {
+        for (int i = part == 0 ? 0 : kNameBytes; i < (part == 0 ? kNameBytes : kFieldBytes); ++i) {
             if (fields[i] == kBlank) {
                 ended = true;
             } else if (ended || !NameCharacter(fields[i])) {
@@ -94,10 +95,12 @@ bool WellFormed(const Fields& fields) {
 
 std::string DiskName(const Fields& fields) {
     std::string name;
-    for (int i = 0; i < 8 && fields[i] != kBlank; ++i) name += static_cast<char>(fields[i]);
-    if (fields[8] != kBlank) {
+    for (int i = 0; i < kNameBytes && fields[i] != kBlank; ++i)
+        name += static_cast<char>(fields[i]);
+    if (fields[kNameBytes] != kBlank) {
         name += '.';
-        for (int i = 8; i < 11 && fields[i] != kBlank; ++i) name += static_cast<char>(fields[i]);
+        for (int i = kNameBytes; i < kFieldBytes && fields[i] != kBlank; ++i)
+            name += static_cast<char>(fields[i]);
     }
     return name;
 }
@@ -109,8 +112,9 @@ bool EntryFields(std::string_view entry, Fields& fields) {
     const std::string_view name = entry.substr(0, dot);
     const std::string_view ext =
         dot == std::string_view::npos ? std::string_view() : entry.substr(dot + 1);
-    if (name.empty() || name.size() > 8) return false;
-    if (dot != std::string_view::npos && (ext.empty() || ext.size() > 3)) return false;
+    if (name.empty() || name.size() > kNameBytes) return false;
+    if (dot != std::string_view::npos && (ext.empty() || ext.size() > kExtensionBytes))
+        return false;
     fields.fill(kBlank);
     for (std::size_t i = 0; i < name.size(); ++i) {
         const auto c = static_cast<uint8_t>(name[i]);
@@ -120,7 +124,7 @@ bool EntryFields(std::string_view entry, Fields& fields) {
     for (std::size_t i = 0; i < ext.size(); ++i) {
         const auto c = static_cast<uint8_t>(ext[i]);
         if (!NameCharacter(c)) return false; // a second dot lands here
-        fields[8 + i] = Upper(c);
+        fields[kNameBytes + i] = Upper(c);
     }
     return true;
 }
@@ -442,27 +446,37 @@ constexpr uint8_t kHandleMark = 0xA5;
 constexpr uint8_t kFileHandle = 1;
 constexpr uint8_t kSearchHandle = 2;
 
+// Where the parts of the handle lie in the control block.
+constexpr int kHandleMarkAt = FcbOffset::Reserved;
+constexpr int kHandleKindAt = FcbOffset::Reserved + 1;
+constexpr int kHandleSlotAt = FcbOffset::Reserved + 2;
+constexpr int kHandleGenerationAt = FcbOffset::Reserved + 3; // 4 bytes
+constexpr int kHandleCheckAt = FcbOffset::Reserved + 7;
+
 uint8_t HandleCheck(const Fcb& fcb) {
     uint8_t check = 0x5A;
-    for (int i = 24; i < 31; ++i)
+    for (int i = kHandleMarkAt; i < kHandleCheckAt; ++i)
         check = static_cast<uint8_t>(((check << 1) | (check >> 7)) ^ fcb.b[i]);
     return check;
 }
 
 void StoreHandle(Fcb& fcb, uint8_t kind, int index, uint32_t generation) {
-    fcb.b[24] = kHandleMark;
-    fcb.b[25] = kind;
-    fcb.b[26] = static_cast<uint8_t>(index);
-    for (int i = 0; i < 4; ++i) fcb.b[27 + i] = static_cast<uint8_t>(generation >> (8 * i));
-    fcb.b[31] = HandleCheck(fcb);
+    fcb.b[kHandleMarkAt] = kHandleMark;
+    fcb.b[kHandleKindAt] = kind;
+    fcb.b[kHandleSlotAt] = static_cast<uint8_t>(index);
+    for (int i = 0; i < 4; ++i)
+        fcb.b[kHandleGenerationAt + i] = static_cast<uint8_t>(generation >> (8 * i));
+    fcb.b[kHandleCheckAt] = HandleCheck(fcb);
 }
 
 bool LoadHandle(const Fcb& fcb, uint8_t kind, int& index, uint32_t& generation) {
-    if (fcb.b[24] != kHandleMark || fcb.b[25] != kind || fcb.b[31] != HandleCheck(fcb))
+    if (fcb.b[kHandleMarkAt] != kHandleMark || fcb.b[kHandleKindAt] != kind ||
+        fcb.b[kHandleCheckAt] != HandleCheck(fcb))
         return false;
-    index = fcb.b[26];
+    index = fcb.b[kHandleSlotAt];
     generation = 0;
-    for (int i = 0; i < 4; ++i) generation |= static_cast<uint32_t>(fcb.b[27 + i]) << (8 * i);
+    for (int i = 0; i < 4; ++i)
+        generation |= static_cast<uint32_t>(fcb.b[kHandleGenerationAt + i]) << (8 * i);
     return generation != 0;
 }
 
@@ -503,16 +517,16 @@ void PutDateTime(Fcb& fcb, time_t when) {
         time =
             static_cast<uint16_t>((local.tm_hour << 11) | (local.tm_min << 5) | (local.tm_sec / 2));
     }
-    PutWord(fcb, 20, date);
-    PutWord(fcb, 22, time);
+    PutWord(fcb, FcbOffset::Date, date);
+    PutWord(fcb, FcbOffset::Time, time);
 }
 
 // What an open or create fills in, as the disk system does.
 void FillOpened(Fcb& fcb, int drive, uint64_t size, time_t modified) {
-    fcb.b[0] = static_cast<uint8_t>(drive);
-    PutWord(fcb, 12, 0); // current block
+    fcb.b[FcbOffset::Drive] = static_cast<uint8_t>(drive);
+    PutWord(fcb, FcbOffset::CurrentBlock, 0);
     fcb.setRecordSize(128);
-    PutLong(&fcb.b[16], Saturated32(size));
+    PutLong(&fcb.b[FcbOffset::FileSize], Saturated32(size));
     PutDateTime(fcb, modified);
 }
 
@@ -524,8 +538,8 @@ uint64_t RecordSizeOf(const Fcb& fcb) {
 void Advance(Fcb& fcb, uint64_t records) {
     const auto next = static_cast<uint32_t>(fcb.randomRecord() + records);
     fcb.setRandomRecord(next);
-    PutWord(fcb, 12, static_cast<uint16_t>(next / 128));
-    fcb.b[32] = static_cast<uint8_t>(next % 128);
+    PutWord(fcb, FcbOffset::CurrentBlock, static_cast<uint16_t>(next / 128));
+    fcb.b[FcbOffset::CurrentRecord] = static_cast<uint8_t>(next % 128);
 }
 
 // ---- Shadows ----
@@ -657,9 +671,10 @@ FileStatus StatusOf(Attempted result) {
 }
 
 FileStatus Open(Fcb& fcb) {
-    const int drive = ResolveDrive(fcb.b[0]);
+    const int drive = ResolveDrive(fcb.b[FcbOffset::Drive]);
     Fields fields{};
-    if (drive == 0 || !ReadFields(&fcb.b[1], false, fields)) return FileStatus::Failed;
+    if (drive == 0 || !ReadFields(&fcb.b[FcbOffset::Name], false, fields))
+        return FileStatus::Failed;
     return StatusOf(Persist(drive, [&](FaultKind fault) -> Outcome {
         Fd dir;
         if (const Outcome opened = OpenDriveDirectory(drive, fault, dir); !IsDone(opened))
@@ -708,9 +723,10 @@ Outcome CreateError(int error) {
 }
 
 FileStatus Create(Fcb& fcb) {
-    const int drive = ResolveDrive(fcb.b[0]);
+    const int drive = ResolveDrive(fcb.b[FcbOffset::Drive]);
     Fields fields{};
-    if (drive == 0 || !ReadFields(&fcb.b[1], false, fields)) return FileStatus::Failed;
+    if (drive == 0 || !ReadFields(&fcb.b[FcbOffset::Name], false, fields))
+        return FileStatus::Failed;
     return StatusOf(Persist(drive, [&](FaultKind fault) -> Outcome {
         Fd dir;
         if (const Outcome opened = OpenDriveDirectory(drive, fault, dir); !IsDone(opened))
@@ -773,9 +789,10 @@ FileStatus Close(Fcb& fcb) {
 }
 
 FileStatus Delete(Fcb& fcb) {
-    const int drive = ResolveDrive(fcb.b[0]);
+    const int drive = ResolveDrive(fcb.b[FcbOffset::Drive]);
     Fields pattern{};
-    if (drive == 0 || !ReadFields(&fcb.b[1], true, pattern)) return FileStatus::Failed;
+    if (drive == 0 || !ReadFields(&fcb.b[FcbOffset::Name], true, pattern))
+        return FileStatus::Failed;
     bool removedAny = false;
     return StatusOf(Persist(drive, [&](FaultKind fault) -> Outcome {
         Fd dir;
@@ -800,11 +817,11 @@ FileStatus Delete(Fcb& fcb) {
 }
 
 FileStatus Rename(Fcb& fcb) {
-    const int drive = ResolveDrive(fcb.b[0]);
+    const int drive = ResolveDrive(fcb.b[FcbOffset::Drive]);
     Fields pattern{};
     Fields newName{};
-    if (drive == 0 || !ReadFields(&fcb.b[1], true, pattern) ||
-        !ReadFields(&fcb.b[17], true, newName))
+    if (drive == 0 || !ReadFields(&fcb.b[FcbOffset::Name], true, pattern) ||
+        !ReadFields(&fcb.b[FcbOffset::NewName], true, newName))
         return FileStatus::Failed;
     bool renamedAny = false;
     return StatusOf(Persist(drive, [&](FaultKind fault) -> Outcome {
@@ -864,18 +881,19 @@ uint32_t lastSearchGeneration = 0;
 
 SearchEntry ToSearchEntry(int drive, const Entry& entry) {
     SearchEntry result{};
-    result[0] = static_cast<uint8_t>(drive);
-    std::copy(entry.fields.begin(), entry.fields.end(), result.begin() + 1);
-    result[12] = entry.readOnly ? 0x01 : 0x00;
-    PutLong(&result[29], Saturated32(entry.size));
+    result[FcbOffset::Drive] = static_cast<uint8_t>(drive);
+    std::copy(entry.fields.begin(), entry.fields.end(), result.begin() + FcbOffset::Name);
+    result[SearchOffset::Attribute] = entry.readOnly ? 0x01 : 0x00;
+    PutLong(&result[SearchOffset::FileSize], Saturated32(entry.size));
     return result;
 }
 
 FileStatus SearchFirst(Fcb& fcb, SearchEntry& buffer) {
     search = Search{};
-    const int drive = ResolveDrive(fcb.b[0]);
+    const int drive = ResolveDrive(fcb.b[FcbOffset::Drive]);
     Fields pattern{};
-    if (drive == 0 || !ReadFields(&fcb.b[1], true, pattern)) return FileStatus::Failed;
+    if (drive == 0 || !ReadFields(&fcb.b[FcbOffset::Name], true, pattern))
+        return FileStatus::Failed;
     std::vector<SearchEntry> found;
     const Attempted result = Persist(drive, [&](FaultKind fault) -> Outcome {
         Fd dir;
@@ -1021,7 +1039,7 @@ void BlockWrite(Fcb& fcb, const uint8_t* buffer, uint16_t count) {
     Advance(fcb, count);
     struct stat st {};
     if (::fstat(file->shadow.get(), &st) == 0)
-        PutLong(&fcb.b[16], Saturated32(static_cast<uint64_t>(st.st_size)));
+        PutLong(&fcb.b[FcbOffset::FileSize], Saturated32(static_cast<uint64_t>(st.st_size)));
 }
 
 } // namespace rx

@@ -9,6 +9,7 @@
 
 #include "platform/critical_error.h"
 #include "platform/fault.h"
+#include "platform/fcb.h"
 
 namespace rx {
 
@@ -24,7 +25,7 @@ uint32_t FreeSectorsFrom(uint64_t available, uint64_t fragmentSize);
 // argument selects: 0 is the default drive A. 0 when the byte names no drive.
 inline int ResolveDrive(unsigned driveByte) {
     if (driveByte == 0) return 1;
-    return driveByte <= 11 ? static_cast<int>(driveByte) : 0;
+    return driveByte <= kDriveCount ? static_cast<int>(driveByte) : 0;
 }
 
 // An open file descriptor, closed when the owner goes away.

@@ -145,7 +145,7 @@ const std::string& HomeDirectory() {
 }
 
 std::string DriveDirectory(int driveNumber) {
-    if (driveNumber < 1 || driveNumber > 11) return {};
+    if (driveNumber < 1 || driveNumber > kDriveCount) return {};
     const char letter = static_cast<char>('A' + driveNumber - 1);
     const std::string variable = std::string("ROSTERIX_DRIVE_") + letter;
     const std::string mapped = Environment(variable.c_str());

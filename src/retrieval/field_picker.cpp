@@ -121,7 +121,7 @@ void PickFields(FieldList& list, const PickOptions& options, PickedFields& picke
     status = Status::Cancelled;
     if (list.count < 1 || list.count > kMaxFields) return;
 
-    SetCursor(25, 1);
+    HideCursor();
     ClearScreen();
     ShowCatalogueText(options.blockA);
     ShowCatalogueText(options.blockB);

@@ -8,7 +8,7 @@
 
 namespace rx {
 
-uint8_t CritErrorStyle = 1;
+CritErrorLayout CritErrorStyle = CritErrorLayout::ShiftedRight;
 
 namespace {
 
@@ -34,13 +34,13 @@ CriticalAnswer Dialogue() {
 bool CriticalErrorDialogue() {
     uint16_t key = 0, ext = 0;
     switch (CritErrorStyle) {
-    case 0:
+    case CritErrorLayout::Stored:
         ShowMessageWait(52, key, ext, AllBytes());
         break;
-    case 2:
+    case CritErrorLayout::PickMode:
         ShowMessageWait(53, key, ext, AllBytes());
         break;
-    default:
+    case CritErrorLayout::ShiftedRight:
         ShiftColumns(52, 6);
         ShowMessageWait(52, key, ext, AllBytes());
         ShiftColumns(52, -6);

@@ -6,9 +6,14 @@
 
 namespace rx {
 
-// Layout of the dialogue: 0 block 52 as stored, 1 block 52 six columns further
-// right (the usual case), 2 block 53 (while the pick-mode directory is up).
-extern uint8_t CritErrorStyle;
+// Layouts of the dialogue.
+enum class CritErrorLayout : uint8_t {
+    Stored = 0,       // block 52 as stored (while the directory is viewed)
+    ShiftedRight = 1, // block 52 six columns further right: the usual case
+    PickMode = 2,     // block 53, while the pick-mode directory is up
+};
+// The layout the dialogue shows next.
+extern CritErrorLayout CritErrorStyle;
 
 // TRUE = retry, FALSE = give up (Esc).
 bool CriticalErrorDialogue();

@@ -113,7 +113,7 @@ void EditForm(FieldList& form, Confirmation confirm, uint8_t instructions, uint8
             FieldEntry& answer = form.entry(kCommandBox);
             answer.value.clear();
             if (answer.row >= 25) {
-                SetCursor(25, 1);
+                HideCursor();
                 uint16_t ch = 0, ext = 0;
                 GetKey(ch, ext);
                 lastExtended = static_cast<uint8_t>(ext);

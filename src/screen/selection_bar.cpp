@@ -132,7 +132,7 @@ void ViewPageLines(AreaSave& page, uint16_t exitKey, uint16_t& key, uint16_t& ex
 }
 
 void PickFromScrollList(int echoRow, int echoCol, AreaSave& page, uint16_t& key, uint16_t& ext) {
-    SetCursor(25, 1);
+    HideCursor();
     const Rect window = page.B;
     int row = window.r1;
     page.mode = kPageMode;

@@ -10,7 +10,7 @@ namespace rx {
 void ShowWorkingScreen() {
     ClearScreen();
     ShowCatalogueText(62);
-    SetCursor(25, 1);
+    HideCursor();
     RefreshScreen();
 }
 

@@ -47,7 +47,7 @@ bool InitialiseSystem() {
     // 3. Drives: the diskette drives count as present without a test.
     DriveLetters.reset();
     int d = DisketteDrives();
-    for (int n = 1; n <= 11; ++n, --d) {
+    for (int n = 1; n <= kDriveCount; ++n, --d) {
         if (d >= 0 || DriveExists(n)) {
             DriveLetters.set(static_cast<std::size_t>('A' + n - 1));
             DriveLetters.set(static_cast<std::size_t>('a' + n - 1));

@@ -113,7 +113,7 @@ AfterChoice BackToMainMenu() {
 // queued for the shell and the program ends; Esc on the message goes back to
 // the exit menu.
 AfterChoice ExitToWordProcessor() {
-    SetCursor(25, 1);
+    HideCursor();
     ClearScreen();
     uint16_t key = 0, ext = 0;
     ShowMessageWait(37, key, ext, AllBytes());
@@ -169,7 +169,7 @@ void MainProgram() {
     if (!LoadCatalogue()) return;
     UseCriticalErrorDialogue();
     AllocateFieldLists();
-    CritErrorStyle = 1;
+    CritErrorStyle = CritErrorLayout::ShiftedRight;
     DataDrive = 'B';
     InitListHeader();
     NameMap.count = 0;

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "platform/fcb.h"
+#include "platform/file_routines.h"
 
 namespace rx {
 
@@ -40,12 +41,12 @@ inline constexpr std::array<uint8_t, 90> RecordPrefix = [] {
     const uint8_t head[9] = {0x01, 0x00, 0xFF, 0x03, 0xB3, 0x31, 0x2E, 0x2E, 0xAF};
     for (int i = 0; i < 9; ++i) p[i] = head[i];
     for (int i = 9; i < 89; ++i) p[i] = 0x2E;
-    p[89] = 0xAE;
+    p[89] = kValueMark;
     return p;
 }();
 
-inline constexpr uint8_t kFieldMark = 0xC3; // the only delimiter inside records
-inline constexpr uint8_t kValueMark = 0xAE;
+// What the fields of a record may use: the rest of its 512 bytes, 422.
+inline constexpr int kRecordFieldRoom = kFileRecordSize - static_cast<int>(RecordPrefix.size());
 
 struct ListHeaderBytes {
     std::array<uint8_t, kHeaderSize> b{};

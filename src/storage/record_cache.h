@@ -42,7 +42,7 @@ struct RecordCacheTable {
     std::array<uint8_t, kMaxRecords + 1> changed{};
 };
 extern RecordCacheTable RecordCache; // where each record of the open list is cached
-extern uint16_t& FreeHead; // RecordCache.segment[0]
+extern uint16_t& FreeHead;           // RecordCache.segment[0]
 
 // The packed image of one record between a field list and a chain: the values
 // in field order, each as a length byte and its characters (at most 410 bytes),

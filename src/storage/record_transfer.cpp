@@ -16,10 +16,7 @@ TransferCounts StorageTransfers;
 
 namespace {
 
-// The fields of a record follow the prefix and may use the rest of its 512 bytes.
-constexpr std::size_t kFieldRoom = kFileRecordSize - RecordPrefix.size(); // 422
-// Marks around one field pair: C3 name C3 AE value C3 AE.
-constexpr std::size_t kPairMarks = 5;
+constexpr std::size_t kFieldRoom = kRecordFieldRoom;
 
 std::string_view Cut(std::string_view s, std::size_t n) {
     return s.substr(0, std::min(s.size(), n));
@@ -61,7 +58,8 @@ void FormatRecord(const FieldList& list, RecordBytes dest) {
         const FieldEntry& name = NameMap.entry(i);
         namesFrom[i] =
             namesFrom[i + 1] +
-            (name.include ? kPairMarks + Cut(name.value.view(), kNameCapacity).size() : 0);
+            (name.include ? std::size_t{kPairMarks} + Cut(name.value.view(), kNameCapacity).size()
+                          : 0);
     }
     uint8_t* p = dest.data() + RecordPrefix.size();
     std::size_t used = 0;
@@ -72,7 +70,7 @@ void FormatRecord(const FieldList& list, RecordBytes dest) {
         const std::size_t room = kFieldRoom - used - namesFrom[i];
         const std::string_view value = Cut(Cut(list.entry(i).value.view(), kValueCapacity), room);
         AppendFieldPair(p, nameText, value);
-        used += kPairMarks + nameText.size() + value.size();
+        used += std::size_t{kPairMarks} + nameText.size() + value.size();
     }
     std::fill(p, dest.data() + dest.size(), uint8_t{0});
 }

@@ -35,7 +35,7 @@ class CriticalDialogueTest : public ::testing::Test {
         HeadlessSetExhaustedLimit(0);
     }
     void TearDown() override {
-        CritErrorStyle = 1;
+        CritErrorStyle = CritErrorLayout::ShiftedRight;
         InstallCriticalErrorHandler();
     }
     // Opens LIST.DOC on drive B with the nth call failing.
@@ -73,7 +73,8 @@ TEST_F(CriticalDialogueTest, RetryAfterTheCauseIsCuredOpensTheFile) {
 
 TEST_F(CriticalDialogueTest, ThreeLayouts) {
     const Rect stored = Block52();
-    for (uint8_t style : {0, 1, 2}) {
+    for (CritErrorLayout style :
+         {CritErrorLayout::Stored, CritErrorLayout::ShiftedRight, CritErrorLayout::PickMode}) {
         SCOPED_TRACE(static_cast<int>(style));
         CritErrorStyle = style;
         HeadlessReset();
@@ -90,9 +91,9 @@ TEST_F(CriticalDialogueTest, ThreeLayouts) {
             return seen.compare(at, b52.rows[0].size(), b52.rows[0]) == 0;
         };
         // Blocks 52 and 53 are laid out alike; 53 serves the pick-mode directory.
-        EXPECT_EQ(shownAt(0), style != 1);
-        EXPECT_EQ(shownAt(6), style == 1);
-        EXPECT_EQ(test::ScreenShowsBlock(seen, 53), style != 1);
+        EXPECT_EQ(shownAt(0), style != CritErrorLayout::ShiftedRight);
+        EXPECT_EQ(shownAt(6), style == CritErrorLayout::ShiftedRight);
+        EXPECT_EQ(test::ScreenShowsBlock(seen, 53), style != CritErrorLayout::ShiftedRight);
         const Rect now = Block52();
         EXPECT_EQ(now.c1, stored.c1) << "block 52 is back at its stored place";
         EXPECT_EQ(now.c2, stored.c2);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -47,7 +48,7 @@ class DirectoryTest : public ::testing::Test {
     void SetUp() override {
         ASSERT_TRUE(StartUp());
         UseCriticalErrorDialogue();
-        CritErrorStyle = 1;
+        CritErrorStyle = CritErrorLayout::ShiftedRight;
         // A screen of distinct cells stands for the list-name form underneath.
         for (int r = 0; r < 25; ++r)
             for (int c = 0; c < 80; ++c) {
@@ -66,7 +67,7 @@ class DirectoryTest : public ::testing::Test {
                             pick ? DirectoryUse::Pick : DirectoryUse::View, kEchoRow, kEchoColumn,
                             status);
         EXPECT_EQ(HeadlessKeysLeft(), 0u);
-        EXPECT_EQ(CritErrorStyle, 1);
+        EXPECT_EQ(CritErrorStyle, CritErrorLayout::ShiftedRight);
         return status;
     }
     TestHome home;
@@ -227,7 +228,7 @@ TEST_F(DirectoryTest, AnEmptyDriveShowsItsMessageAndLeavesTheName) {
 
 // The critical-error dialogue as the program shows it, noting the layout it was
 // shown in.
-uint8_t styleAtDialogue = 0xFF;
+std::optional<CritErrorLayout> styleAtDialogue;
 CriticalAnswer NotingDialogue() {
     styleAtDialogue = CritErrorStyle;
     return CriticalErrorDialogue() ? CriticalAnswer::Retry : CriticalAnswer::GiveUp;
@@ -253,12 +254,12 @@ TEST_F(DirectoryTest, ADriveNotReadyWhileReadingEndsAsEscWithTheScreenIntact) {
         SCOPED_TRACE(c.what);
         const auto before = Image();
         const std::size_t reads = HeadlessScreensAtReads().size();
-        styleAtDialogue = 0xFF;
+        styleAtDialogue.reset();
         HeadlessFailFileCall(c.failingCall, FaultKind::NotReady, c.persistent);
         Push(c.keys);
         EXPECT_EQ(Choose(c.pick), c.status);
         HeadlessClearFaults();
-        EXPECT_EQ(styleAtDialogue, c.pick ? 2 : 0);
+        EXPECT_EQ(styleAtDialogue, c.pick ? CritErrorLayout::PickMode : CritErrorLayout::Stored);
         ASSERT_EQ(HeadlessScreensAtReads().size(), reads + c.keys.size());
         const std::string& atDialogue = HeadlessScreensAtReads().at(reads);
         EXPECT_TRUE(ScreenShowsBlock(atDialogue, c.pick ? 53 : 52)) << "the dialogue as stored";
