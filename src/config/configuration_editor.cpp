@@ -117,7 +117,7 @@ void Save(const EditorState& s) {
     SystemConfig.memoryParagraphs = static_cast<uint16_t>(s.memoryKb * kParagraphsPerKb);
     ClearScreen();
     ShowCatalogueText(62);
-    SetCursor(25, 1);
+    HideCursor();
     ApplyColourScheme(ColourScheme(SystemConfig.colourSchemeNumber));
     RefreshScreen();
     WriteConfiguration();
