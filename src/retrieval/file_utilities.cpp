@@ -36,7 +36,7 @@ constexpr int kNameBytes = 11;
 constexpr int kRenameField = 17;
 
 void HideCursor() {
-    SetCursor(25, 1);
+    HideCursor();
 }
 
 void ShowWritingScreen() {
