@@ -45,6 +45,7 @@ int RecordCount() {
 EditText SortKey(int r, int field, int k) {
     CurrentRecord = static_cast<uint16_t>(r);
     ReadRecord(LoadBuf);
+    ++SortStatistics.reads;
     EditText key;
     if (field >= 1 && field <= LoadBuf.count) key = LoadBuf.entry(field).value;
     SelectWord(key, WordSelector[static_cast<std::size_t>(k)]);
@@ -79,6 +80,7 @@ void SwapRecords(int a, int b) {
     ReadRecord(WorkRec);
     CurrentRecord = static_cast<uint16_t>(b);
     ReadRecord(KeyRec);
+    SortStatistics.reads += 2;
     WriteRecord(WorkRec);
     CurrentRecord = static_cast<uint16_t>(a);
     WriteRecord(KeyRec);

@@ -27,6 +27,7 @@ void SortList(std::span<const uint16_t> desc, std::span<const uint16_t> keys, in
 // benchmark.
 struct SortCounts {
     uint32_t keys = 0;       // keys computed from a record
+    uint32_t reads = 0;      // records read through the cache (ReadRecord)
     uint32_t exchanges = 0;  // records exchanged, by either way
     uint32_t chainSwaps = 0; // of those, resident records whose chains were swapped
 };

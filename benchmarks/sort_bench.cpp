@@ -1,0 +1,164 @@
+// Sorting a full list of 254 records of ten fields by three keys (last name
+// from the right, first name, city) and saving it, on a full machine and on a
+// 150 KB one, where records no longer all stay resident; and sorting the
+// sorted list again, which writes only the header. Counters: keys computed,
+// records read through the cache, exchanges, and the block transfers.
+#include <benchmark/benchmark.h>
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "lists/open_list.h"
+#include "platform/fcb.h"
+#include "platform/file_routines.h"
+#include "platform/memory.h"
+#include "retrieval/field_picker.h"
+#include "retrieval/sort.h"
+#include "storage/field_list.h"
+#include "storage/list_file.h"
+#include "storage/record_cache.h"
+#include "storage/record_transfer.h"
+#include "support/test_home.h"
+
+namespace {
+
+using namespace rx;
+
+constexpr int kRecords = 254;
+constexpr int kFields = 10;
+
+// A full list written by the system itself: NAME "FIRST LAST", STREET, CITY and
+// seven more fields, with repeated first names, last names and cities.
+std::vector<uint8_t> FullList() {
+    const char* const names[kFields] = {"NAME",  "STREET", "CITY",  "STATE", "ZIP",
+                                        "PHONE", "FIRM",   "TITLE", "NOTE",  "CODE"};
+    const char* const first[] = {"JOHN", "Mary", "PETER", "ANN", "james", "LINDA", "Robert"};
+    const char* const last[] = {"SMITH", "Jones",  "BROWN",    "MILLER", "davis",  "WILSON",
+                                "MOORE", "TAYLOR", "ANDERSON", "THOMAS", "Jackson"};
+    const char* const city[] = {"SPRINGFIELD", "Riverside", "FRANKLIN", "GREENVILLE", "BRISTOL"};
+    ResetFieldList(NameMap, kFields, kNameCapacity);
+    for (int i = 1; i <= kFields; ++i) NameMap.entry(i).set(names[i - 1]);
+    std::vector<uint8_t> file(kHeaderSize, 0);
+    for (int k = 1; k <= kRecords; ++k) {
+        file[HeaderOffset::RecordTable + k - 1] = static_cast<uint8_t>(k + 1);
+        if (k <= kPresentFlagRecords) file[HeaderOffset::PresentFlags + k - 1] = 1;
+    }
+    file[HeaderOffset::RecordCount] = kRecords;
+    file[HeaderOffset::LastInUse] = kRecords + 1;
+    file[HeaderOffset::One] = 1;
+    unsigned seed = 2024;
+    const auto next = [&seed](unsigned n) {
+        return ((seed = seed * 1103515245u + 12345u) >> 16) % n;
+    };
+    ResetFieldList(WorkRec, kFields, kValueCapacity);
+    for (int k = 1; k <= kRecords; ++k) {
+        WorkRec.entry(1).set(std::string(first[next(7)]) + " " + last[next(11)]);
+        WorkRec.entry(2).set(std::to_string(100 + k) + " MAIN STREET");
+        WorkRec.entry(3).set(city[next(5)]);
+        for (int i = 4; i <= kFields; ++i)
+            WorkRec.entry(i).set(std::string(names[i - 1]) + " OF RECORD " + std::to_string(k));
+        std::array<uint8_t, kFileRecordSize> record{};
+        FormatRecord(WorkRec, record);
+        file.insert(file.end(), record.begin(), record.end());
+    }
+    return file;
+}
+
+struct Machine {
+    test::TestHome home;
+    explicit Machine(unsigned kb) {
+        SetMachineMemoryKb(kb);
+        test::StartUp();
+        for (FieldList* list : {&LoadBuf, &SaveBuf, &WorkRec, &KeyRec})
+            InitialiseFieldList(*list, kValueCapacity);
+        InitialiseFieldList(NameMap, kNameCapacity);
+        home.write('B', "LIST.DOC", FullList());
+    }
+};
+
+const std::array<uint16_t, 3> kKeys = {1, 1, 3};
+const std::array<uint16_t, 3> kDesc = {0, 0, 0};
+
+// Opens the list, sorts it and saves it, as the sort's dialogue does.
+void SortAndSave() {
+    MakeFcb(ListFcb, 'B', "LIST", "DOC");
+    FileStatus status = FileStatus::Failed;
+    FcbOpen(ListFcb, status);
+    ListFcb.setRecordSize(kFileRecordSize);
+    Status opened = Status::CarryOn;
+    LoadFieldNames(opened);
+    WordSelector[1] = -1; // last name
+    WordSelector[2] = 1;  // first name
+    WordSelector[3] = 1;
+    CurrentRecord = 1;
+    StartRecordCache();
+    SortList(kDesc, kKeys, 3);
+    ListChanged = 1;
+    CloseList();
+}
+
+TransferCounts Since(const TransferCounts& start) {
+    return {StorageTransfers.reads - start.reads, StorageTransfers.recordsRead - start.recordsRead,
+            StorageTransfers.writes - start.writes,
+            StorageTransfers.recordsWritten - start.recordsWritten, 0};
+}
+
+void Add(TransferCounts& total, const TransferCounts& t) {
+    total.reads += t.reads;
+    total.recordsRead += t.recordsRead;
+    total.writes += t.writes;
+    total.recordsWritten += t.recordsWritten;
+}
+
+void Report(benchmark::State& state, const TransferCounts& transfers, const SortCounts& sort) {
+    const auto per = [&](double total) {
+        return benchmark::Counter(total, benchmark::Counter::kAvgIterations);
+    };
+    state.counters["keys"] = per(sort.keys);
+    state.counters["record_reads"] = per(sort.reads);
+    state.counters["exchanges"] = per(sort.exchanges);
+    state.counters["chain_swaps"] = per(sort.chainSwaps);
+    state.counters["block_reads"] = per(transfers.reads);
+    state.counters["records_read"] = per(transfers.recordsRead);
+    state.counters["block_writes"] = per(transfers.writes);
+    state.counters["records_written"] = per(transfers.recordsWritten);
+}
+
+// The shuffled list, written afresh before every sort (outside the timing).
+void SortFullList(benchmark::State& state) {
+    Machine machine(static_cast<unsigned>(state.range(0)));
+    const std::vector<uint8_t> list = machine.home.read('B', "LIST.DOC");
+    TransferCounts transfers{};
+    SortStatistics = {};
+    for (auto _ : state) {
+        state.PauseTiming();
+        machine.home.write('B', "LIST.DOC", list);
+        const TransferCounts start = StorageTransfers;
+        state.ResumeTiming();
+        SortAndSave();
+        state.PauseTiming();
+        Add(transfers, Since(start));
+        if (CloseListStatus != FileStatus::Ok) state.SkipWithError("the save failed");
+        state.ResumeTiming();
+    }
+    Report(state, transfers, SortStatistics);
+}
+
+// The list sorted once, then sorted again in every iteration: no exchange, and
+// only the header is written.
+void SortSortedList(benchmark::State& state) {
+    Machine machine(static_cast<unsigned>(state.range(0)));
+    SortAndSave();
+    SortStatistics = {};
+    const TransferCounts start = StorageTransfers;
+    for (auto _ : state) SortAndSave();
+    Report(state, Since(start), SortStatistics);
+}
+
+BENCHMARK(SortFullList)->ArgName("memory_kb")->Arg(592)->Arg(150)->Unit(benchmark::kMillisecond);
+BENCHMARK(SortSortedList)->ArgName("memory_kb")->Arg(592)->Arg(150)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+BENCHMARK_MAIN();
