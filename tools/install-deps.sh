@@ -19,6 +19,9 @@ command -v ninja >/dev/null || need+=(ninja-build)
 command -v g++ >/dev/null || need+=(g++)
 have_header ncursesw/curses.h curses.h || need+=(libncurses-dev)
 have_header csv.h || need+=(libcsv-dev)
+have_header cairo/cairo-pdf.h || need+=(libcairo2-dev)
+command -v pkg-config >/dev/null || need+=(pkg-config)
+[ -f /usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf ] || need+=(fonts-dejavu-core)
 if [ "$what" = test ]; then
   command -v tmux >/dev/null || need+=(tmux)
   command -v clang-format >/dev/null || need+=(clang-format)
@@ -26,6 +29,7 @@ if [ "$what" = test ]; then
   have_header gmock/gmock.h || need+=(libgmock-dev)
   have_header benchmark/benchmark.h || need+=(libbenchmark-dev)
   command -v mandoc >/dev/null || need+=(mandoc)
+  command -v pdftotext >/dev/null || need+=(poppler-utils)
   command -v dpkg-shlibdeps >/dev/null || need+=(dpkg-dev)
 fi
 [ ${#need[@]} -eq 0 ] && exit 0

@@ -1,0 +1,25 @@
+// Printed pages as a PDF document: each page of text on a page of paper, in a
+// monospaced font, as a line printer would have put it there.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/line_printer.h"
+
+namespace rx {
+
+enum class PaperSize : uint8_t { Letter, A4 };
+
+// The paper of $ROSTERIX_PDF_PAPER ("a4" or "letter"; Letter when unset).
+PaperSize PdfPaperFromEnvironment();
+
+// Writes pages to path as PDF: 66 lines down the page (6 lines per inch on
+// Letter, the same 66 lines scaled to A4), the text at 10 characters per inch
+// unless the widest line needs a smaller pitch to fit across. Every CP437
+// character is drawn as its own glyph. false with a reason when the file
+// cannot be written; path may then hold a partial file, which the caller removes.
+bool WritePdf(const std::string& path, const std::vector<PrintedPage>& pages, PaperSize paper,
+              std::string& error);
+
+} // namespace rx
