@@ -30,14 +30,8 @@ namespace {
 
 // File records 0 and 1 hold the header; records start at file record 2.
 constexpr unsigned kFirstDataRecord = 2;
-// Bytes 1 to 11 of a control block: name and extension. A rename takes the new
-// ones at 17 to 27.
-constexpr int kNameBytes = 11;
-constexpr int kRenameField = 17;
-
-void HideCursor() {
-    HideCursor();
-}
+// Name and extension of a control block, side by side.
+constexpr int kNameAndExtension = kNameBytes + kExtensionBytes;
 
 void ShowWritingScreen() {
     ClearScreen();
@@ -104,8 +98,9 @@ uint16_t RecordsToAppend(const std::array<uint8_t, kHeaderSize>& header, uint32_
 // extension of to. FFh when to's name is taken: nothing is replaced.
 FileStatus RenameFile(const Fcb& from, const Fcb& to) {
     Fcb renamer{};
-    std::copy_n(from.b.begin(), 1 + kNameBytes, renamer.b.begin());
-    std::copy_n(to.b.begin() + 1, kNameBytes, renamer.b.begin() + kRenameField);
+    std::copy_n(from.b.begin(), FcbOffset::Name + kNameAndExtension, renamer.b.begin());
+    std::copy_n(to.b.begin() + FcbOffset::Name, kNameAndExtension,
+                renamer.b.begin() + FcbOffset::NewName);
     FileStatus status = FileStatus::Failed;
     FcbRename(renamer, status);
     return status;
@@ -118,7 +113,7 @@ bool RenameInPlace() {
     FcbAbandon(ListFcb); // opened for the dialogue and only read
     const Fcb oldName = ListFcb;
     Fcb newName{};
-    std::copy_n(SecondListFcb.b.begin(), 1 + kNameBytes, newName.b.begin());
+    std::copy_n(SecondListFcb.b.begin(), FcbOffset::Name + kNameAndExtension, newName.b.begin());
     if (RenameFile(oldName, newName) != FileStatus::Ok) return false;
 
     ListFcb = newName;
