@@ -14,6 +14,7 @@
 #include "platform/critical_error.h"
 #include "platform/file_routines.h"
 #include "platform/keys.h"
+#include "retrieval/file_utilities.h"
 #include "screen/catalogue.h"
 #include "screen/catalogue_text.h"
 #include "screen/critical_dialogue.h"
@@ -109,6 +110,13 @@ AfterChoice BackToMainMenu() {
     return AfterChoice::Leave;
 }
 
+// A function that works on lists; the menu shows again after it.
+template <void (*Function)(Status&)> AfterChoice Run() {
+    Status status = Status::CarryOn;
+    Function(status);
+    return AfterChoice::ShowAgain;
+}
+
 // Exit choice 1: message 37, then the keys that start the word processor are
 // queued for the shell and the program ends; Esc on the message goes back to
 // the exit menu.
@@ -135,8 +143,8 @@ constexpr MenuItem kPrintItems[] = {
 };
 constexpr MenuItem kUtilitiesItems[] = {
     {'1', nullptr}, // selection and extraction: comes with retrieval
-    {'2', nullptr}, // append, rename, copy and delete: come with the file utilities
-    {'3', nullptr}, {'4', nullptr}, {'5', nullptr}, {'6', BackToMainMenu},
+    {'2', Run<AppendList>}, {'3', Run<RenameList>}, {'4', Run<CopyList>},
+    {'5', Run<DeleteList>}, {'6', BackToMainMenu},
 };
 constexpr MenuItem kExitItems[] = {
     {'1', ExitToWordProcessor},
