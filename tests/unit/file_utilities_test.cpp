@@ -380,5 +380,20 @@ TEST_F(FileUtilitiesFaultTest, AFailedCopyLeavesNoPartialFile) {
          });
 }
 
+TEST_F(FileUtilitiesFaultTest, ADeleteThatFailsSaysSoAndKeepsTheList) {
+    const Bytes one = List("ONE", kThree, Numbered(2, 3, "a"));
+    Loop({{"B:ONE.DOC", one}}, {}, DeleteList, "one\r\r");
+    // The delete is the last file call: a drive not ready there, given up.
+    Begin({{"B:ONE.DOC", one}});
+    const int start = HeadlessFileCalls();
+    Run(DeleteList, "one\r\r");
+    const int calls = HeadlessFileCalls() - start;
+    Begin({{"B:ONE.DOC", one}});
+    HeadlessFailFileCall(calls, FaultKind::NotReady, false);
+    EXPECT_EQ(Run(DeleteList, "one\r\r"), Status::Cancelled);
+    EXPECT_TRUE(Shown(142));
+    EXPECT_EQ(Read("B:ONE.DOC"), one);
+}
+
 } // namespace
 } // namespace rx
