@@ -17,7 +17,6 @@ namespace rx {
 
 namespace {
 
-constexpr uint8_t kConfigurationTopic = 22;
 constexpr int kColourRow = 10, kColourColumn = 44;
 constexpr Rect kPrinterBox{12, 44, 12, 79};
 constexpr int kMemoryRow = 14, kMemoryColumn = 54;
@@ -183,7 +182,7 @@ bool EditFields(EditorState& s) {
 } // namespace
 
 void ConfigurationEditor() {
-    HelpContext = kConfigurationTopic;
+    HelpContext = HelpTopic::Configuration;
     EditorState s;
     s.savedScheme = SystemConfig.colourSchemeNumber;
     s.colour = s.savedScheme;

@@ -56,7 +56,7 @@ void ShowOpeningHelp() {
     ClearScreen();
     ShowCatalogueText(99);
     HideCursor();
-    ShowHelpTopic(kHelpLimit, Scan::F1, kOpeningTopic, true);
+    ShowHelpTopic(kHelpLimit, Scan::F1, HelpTopic::Opening, true);
 }
 
 void ShowHelpTopic(const Rect& limit, uint16_t exitKey, uint8_t topic, bool pageKeysOnly) {
@@ -64,9 +64,9 @@ void ShowHelpTopic(const Rect& limit, uint16_t exitKey, uint8_t topic, bool page
     FileStatus status;
     if (!OpenProgramFile(fcb, "HLP")) return;
 
-    std::array<uint8_t, 512> header{};
+    std::array<uint8_t, kDataHeaderSize> header{};
     fcb.setRandomRecord(0);
-    fcb.setRecordSize(512);
+    fcb.setRecordSize(kDataHeaderSize);
     BlockRead(fcb, header.data(), 1);
 
     // Nothing in the file is trusted: the topic must lie inside the file, hold
@@ -75,14 +75,15 @@ void ShowHelpTopic(const Rect& limit, uint16_t exitKey, uint8_t topic, bool page
     bool sound = topic < kHelpTopics;
     uint32_t start = 0, end = 0;
     if (sound) {
-        start = Word(header.data() + 6 + 2 * topic);
-        end = Word(header.data() + 8 + 2 * topic);
-        sound = end >= start + 8 && end - start <= kHelpMaxBytes && 512 + end <= fileSize;
+        start = Word(header.data() + OffsetTableEntry(topic));
+        end = Word(header.data() + OffsetTableEntry(topic + 1u));
+        sound = end >= start + kBlockRowsAt && end - start <= kHelpMaxBytes &&
+                kDataHeaderSize + end <= fileSize;
     }
     if (sound) {
         TransferBuffer.fill(0);
         fcb.setRecordSize(1);
-        fcb.setRandomRecord(512 + start);
+        fcb.setRandomRecord(kDataHeaderSize + start);
         BlockRead(fcb, TransferBuffer.data(), static_cast<uint16_t>(end - start));
         Rect page = BlockClearRect(TransferBuffer.data()); // the page rectangle
         sound = !page.empty() && page.r2 - page.r1 + 1 <= kHelpMaxLines;
@@ -94,7 +95,7 @@ void ShowHelpTopic(const Rect& limit, uint16_t exitKey, uint8_t topic, bool page
     }
 
     // The window is clipped to the limit given.
-    uint8_t* w = TransferBuffer.data() + 4;
+    uint8_t* w = TransferBuffer.data() + kBlockTextRectAt;
     Rect window = BlockTextRect(TransferBuffer.data()); // the window rectangle
     if (window.r1 < limit.r1) window.r1 = limit.r1;
     if (window.c1 < limit.c1) window.c1 = limit.c1;
@@ -111,13 +112,13 @@ void ShowHelpTopic(const Rect& limit, uint16_t exitKey, uint8_t topic, bool page
 
 void ShowTextPage(const uint8_t* topic, std::size_t size, uint16_t exitKey, uint16_t& key,
                   uint16_t& ext, bool pageKeysOnly) {
-    if (size < 8) return;
+    if (size < kBlockRowsAt) return;
     // A topic begins with its two rectangles, laid out as a block's are.
     Rect page = BlockClearRect(topic);
     const Rect window = BlockTextRect(topic);
     const uint8_t* const end = topic + size;
     std::array<const uint8_t*, kHelpMaxLines> lineStart{};
-    const uint8_t* position = topic + 8;
+    const uint8_t* position = topic + kBlockRowsAt;
     lineStart[0] = position;
 
     do {

@@ -4,14 +4,38 @@
 
 #include <cstdint>
 
+#include "common/data_layout.h"
 #include "common/types.h"
 
 namespace rx {
 
-inline constexpr int kHelpTopics = 252;   // topics 0 to 251 have offsets in the header
-inline constexpr int kHelpMaxLines = 100; // lines a topic may have
-inline constexpr int kHelpMaxBytes = 4096;
-inline constexpr uint8_t kOpeningTopic = 24;
+// The help topics of ROSTERIX.HLP, named for the screen each explains.
+namespace HelpTopic {
+inline constexpr uint8_t PrinterList = 0;       // choosing a printer
+inline constexpr uint8_t SearchText = 1;        // typing the search text
+inline constexpr uint8_t UtilitiesMenu = 2;     // the utilities menu
+inline constexpr uint8_t WordPicker = 4;        // the word of each sort key or criterion
+inline constexpr uint8_t SelectionFields = 5;   // choosing the fields to test
+inline constexpr uint8_t SelectionCriteria = 6; // the criteria form
+inline constexpr uint8_t ListName = 7;          // the list-name dialogue
+inline constexpr uint8_t FieldNames = 8;        // field names of a new list, new fields
+inline constexpr uint8_t MainMenu = 9;          // the main menu
+inline constexpr uint8_t RecordForm = 10;       // the record form
+inline constexpr uint8_t NumberOfFields = 11;   // the number of fields of a new list
+inline constexpr uint8_t LabelsAcross = 12;     // labels across
+inline constexpr uint8_t LabelFields = 13;      // choosing the fields of the labels
+inline constexpr uint8_t PrintMenu = 14;        // the print menu and the label print prompt
+inline constexpr uint8_t UpdateFields = 15;     // choosing the fields to change
+inline constexpr uint8_t NewFieldCount = 16;    // how many fields to add
+inline constexpr uint8_t DeleteFields = 17;     // choosing the fields to delete
+inline constexpr uint8_t SearchField = 18;      // choosing the field to search
+inline constexpr uint8_t SortKeys = 19;         // choosing the sort keys
+inline constexpr uint8_t SortDirections = 20;   // the sort directions
+inline constexpr uint8_t MaintenanceMenu = 21;  // the list maintenance menu
+inline constexpr uint8_t Configuration = 22;    // the configuration editor
+inline constexpr uint8_t ExitMenu = 23;         // the exit menu
+inline constexpr uint8_t Opening = 24;          // the opening screen
+} // namespace HelpTopic
 
 // Help topic of the current screen: every screen sets it, F1 shows it.
 extern uint8_t HelpContext;

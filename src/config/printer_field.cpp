@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 
+#include "common/colour_roles.h"
 #include "config/help.h"
 #include "config/settings.h"
 #include "platform/console.h"
@@ -16,11 +17,6 @@
 namespace rx {
 
 namespace {
-
-constexpr uint8_t kHighlight = 2;
-constexpr uint8_t kPrinterBox = 8;
-constexpr uint8_t kNormal = 1;
-constexpr uint8_t kPrinterListTopic = 0;
 
 // Where each printer name starts in block 93, found by decoding the lines in
 // turn into the box (each line is one box wide). count stops early when the
@@ -54,10 +50,10 @@ void DecodeName(const PrinterLines& lines, int number, const Rect& box) {
 
 // The box in the printer-box attribute, its trailing blanks in the normal one.
 void PaintPrinterBox(const Rect& box) {
-    PaintArea(box.r1, box.c1, box.r2, box.c2, kPrinterBox);
+    PaintArea(box.r1, box.c1, box.r2, box.c2, kRolePrinterBox);
     for (int r = box.r1; r <= box.r2; ++r)
         for (int c = box.c2; c >= box.c1 && ImageCell(r, c)[0] == ' '; --c)
-            ImageCell(r, c)[1] = kNormal;
+            ImageCell(r, c)[1] = kRoleNormal;
 }
 
 } // namespace
@@ -74,7 +70,7 @@ void ShowPrinterChoice(const Rect& box) {
 
 void PickPrinter(uint16_t& number, Status& result, const Rect& box) {
     const uint8_t savedContext = HelpContext;
-    HelpContext = kPrinterListTopic;
+    HelpContext = HelpTopic::PrinterList;
     const uint16_t previous = number;
     const PrinterLines lines = LocateLines(box, DeclaredLines());
     const int n = lines.count;
@@ -113,7 +109,7 @@ void EditPrinterField(Status& result, uint16_t& lastKey, const Rect& box) {
     SetCursor(box.r1, box.c1);
     uint8_t* first = ImageCell(box.r1, box.c1);
     const uint8_t attribute = first[1];
-    first[1] = kHighlight;
+    first[1] = kRoleHighlightBar;
     RefreshScreen();
     uint16_t key = 0, ext = 0;
     GetKey(key, ext);

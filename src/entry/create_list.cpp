@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "common/colour_roles.h"
 #include "config/help.h"
 #include "entry/record_entry.h"
 #include "entry/record_form.h"
@@ -75,13 +76,13 @@ bool EnterFieldNames() {
     ShowStatusLine(kStatusListName | kStatusRoomLeft | kStatusRecordNumber);
     const int n = NameMap.count;
     const int r = CentredFirstRow(kFieldNameFormBox, n);
-    PaintArea(r, 9, r + n - 1, 16, 4);
+    PaintArea(r, 9, r + n - 1, 16, kRoleInputArea);
     NumberFieldLines(r, 6, n);
     SetFieldPositions(r, 9, NameMap);
     NameMap.entry(kCommandBox).row = 14;
     NameMap.entry(kCommandBox).column = 72;
 
-    HelpContext = 8;
+    HelpContext = HelpTopic::FieldNames;
     FormResult result{};
     bool changed = false;
     uint8_t last = 0;

@@ -3,6 +3,7 @@
 
 #include <array>
 
+#include "common/colour_roles.h"
 #include "config/help.h"
 #include "entry/record_form.h"
 #include "platform/console.h"
@@ -58,7 +59,7 @@ struct Run {
 
 void ShowStatus(const Run& run) {
     ShowStatusLine(kStatusListName | kStatusRoomLeft);
-    PutNumber3(24, 76, run.displayNumber < 0 ? 0 : run.displayNumber, 15);
+    PutNumber3(24, 76, run.displayNumber < 0 ? 0 : run.displayNumber, kRoleEmphasis);
     RefreshRow(24);
 }
 
@@ -142,7 +143,7 @@ Status FromForm(FormResult r) {
 // The form's fields take the input modes of the list's names; the command box
 // sits in the form when appending, on the bottom row when browsing.
 void SetUpForm(Run& run) {
-    HelpContext = 10;
+    HelpContext = HelpTopic::RecordForm;
     run.displayNumber = CurrentRecord;
     run.allProtected = true;
     for (int i = 1; i <= NameMap.count; ++i)

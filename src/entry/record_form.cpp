@@ -1,6 +1,7 @@
 // PutNumber3, ShowStatusLine and ShowRecordForm.
 #include "entry/record_form.h"
 
+#include "common/colour_roles.h"
 #include "platform/file_routines.h"
 #include "screen/form_input.h"
 #include "screen/screen_image.h"
@@ -31,7 +32,7 @@ void PutNumber3(int row, int column, int n, uint8_t attribute) {
     for (; c <= column + 2; ++c) {
         uint8_t* cell = ImageCell(row, c);
         cell[0] = ' ';
-        cell[1] = 1;
+        cell[1] = kRoleNormal;
     }
 }
 
@@ -43,8 +44,8 @@ void ShowStatusLine(unsigned items) {
             ImageCell(24, 11 + i)[0] = ch;
         }
     }
-    if (items & kStatusRoomLeft) PutNumber3(24, 51, DataDriveFreeCount, 15);
-    if (items & kStatusRecordNumber) PutNumber3(24, 76, CurrentRecord, 15);
+    if (items & kStatusRoomLeft) PutNumber3(24, 51, DataDriveFreeCount, kRoleEmphasis);
+    if (items & kStatusRecordNumber) PutNumber3(24, 76, CurrentRecord, kRoleEmphasis);
     RefreshRow(24);
 }
 
@@ -54,7 +55,8 @@ void ShowRecordForm(const Rect& box, FieldList& record) {
         FieldEntry& e = record.entry(i);
         e.row = NameMap.entry(i).row;
         e.column = static_cast<uint16_t>(NameMap.entry(i).column + 10);
-        if (e.inputMode != InputMode::Skipped) PaintArea(e.row, e.column, e.row, box.c2, 4);
+        if (e.inputMode != InputMode::Skipped)
+            PaintArea(e.row, e.column, e.row, box.c2, kRoleInputArea);
     }
 }
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "common/colour_roles.h"
 #include "platform/console.h"
 #include "platform/fcb.h"
 #include "platform/file_routines.h"
@@ -21,7 +22,6 @@ namespace rx {
 namespace {
 
 constexpr int kNameColumns = 8;
-constexpr uint8_t kNormal = 1;
 
 using FileName = PString<kNameColumns>;
 
@@ -99,7 +99,7 @@ void FillNameArea(const NameList& list, AreaSave& page) {
         for (int c = 0; c < kNameColumns; ++c) {
             uint8_t* cell = SaveAreaCell(page, row, c);
             cell[0] = c < name.len ? name.ch[static_cast<std::size_t>(c)] : ' ';
-            cell[1] = kNormal;
+            cell[1] = kRoleNormal;
         }
     }
 }
@@ -164,7 +164,7 @@ void ChooseFromDirectory(uint8_t block, const Rect& box, std::string_view extens
                   static_cast<int8_t>(box.c1 + kNameColumns - 1)};
         if (!page.B.empty()) {
             BlankArea(page.B.r1, page.B.c1, page.B.r2, page.B.c2);
-            PaintArea(page.B.r1, page.B.c1, page.B.r2, page.B.c2, kNormal);
+            PaintArea(page.B.r1, page.B.c1, page.B.r2, page.B.c2, kRoleNormal);
         }
         ByteSet endKeys;
         for (uint16_t k : {Scan::F2, Scan::F10, Scan::Up, Scan::Down}) endKeys.set(k);

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <string_view>
 
+#include "common/colour_roles.h"
 #include "config/help.h"
 #include "config/printer_field.h"
 #include "lists/directory.h"
@@ -38,9 +39,6 @@ constexpr int kNameLength = 8;
 constexpr int kPrinterBoxWidth = 36;
 constexpr int kIndicatorRow = 21, kIndicatorColumn = 50;
 constexpr int kConfirmRow = 22, kConfirmColumn = 53;
-constexpr uint8_t kHighlight = 2;
-constexpr uint8_t kNumberOfFieldsTopic = 11;
-constexpr uint8_t kLabelsAcrossTopic = 12;
 constexpr uint8_t kBlank = ' ';
 
 ByteSet CharactersOf(std::string_view s) {
@@ -384,7 +382,7 @@ void EditDriveField(FieldPosition at, Status& status) {
     uint16_t ch = 0, ext = 0;
     for (;;) {
         SetCursor(at.row, at.column);
-        cell[1] = kHighlight;
+        cell[1] = kRoleHighlightBar;
         RefreshRow(at.row);
         GetKey(ch, ext);
         if (ext == 0 && ch == Char::Esc) {
@@ -452,7 +450,7 @@ void EditListNameField(char drive, std::span<uint8_t, 8> name, Fcb& fcb, FieldPo
 
 void EditNumberField(FieldPosition at, bool create, Status& status) {
     const uint8_t savedContext = HelpContext;
-    HelpContext = create ? kNumberOfFieldsTopic : kLabelsAcrossTopic;
+    HelpContext = create ? HelpTopic::NumberOfFields : HelpTopic::LabelsAcross;
     for (;;) {
         EditText text;
         if (NumberFieldValue >= 1 && NumberFieldValue <= 9) {

@@ -18,15 +18,13 @@ FileStatus CloseListStatus = FileStatus::Ok;
 
 namespace {
 
-constexpr uint8_t kListNameTopic = 7;
-
 // Scratch for the first record while the field names are loaded.
 std::array<uint8_t, kFileRecordSize> nameRecord{};
 
 } // namespace
 
 void OpenList(const ListOpenOptions& options, Status& status, uint8_t textA, uint8_t textB) {
-    HelpContext = kListNameTopic;
+    HelpContext = HelpTopic::ListName;
     ClearScreen();
     ShowCatalogueText(textA);
     ShowCatalogueText(textB);

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "common/colour_roles.h"
 #include "config/help.h"
 #include "platform/console.h"
 #include "platform/keys.h"
@@ -18,9 +19,6 @@ namespace rx {
 std::array<int8_t, kPickedSize + 1> WordSelector{};
 
 namespace {
-
-constexpr uint8_t kNormal = 1;
-constexpr uint8_t kEmphasis = 15; // picked lines and the marks
 
 void PutCell(int row, int column, uint8_t ch, uint8_t attribute) {
     uint8_t* cell = ImageCell(row, column);
@@ -52,7 +50,7 @@ struct Picker {
             int8_t& w = WordSelector[static_cast<std::size_t>(line)];
             w = static_cast<int8_t>(-std::abs(w));
         } else {
-            PaintArea(row, bar.c1, row, markColumn(), kEmphasis);
+            PaintArea(row, bar.c1, row, markColumn(), kRoleEmphasis);
             list.entry(line).inputMode = InputMode::Stop;
         }
         ImageCell(row, markColumn())[0] = options.markOn;
@@ -62,7 +60,7 @@ struct Picker {
 
     void pickAll() {
         if (!options.allowAll) return;
-        PaintArea(bar.r1, bar.c1, bar.r2, markColumn(), kEmphasis);
+        PaintArea(bar.r1, bar.c1, bar.r2, markColumn(), kRoleEmphasis);
         for (int line = 1; line <= list.count; ++line) {
             list.entry(line).inputMode = InputMode::Stop;
             ImageCell(bar.r1 + line - 1, markColumn())[0] = options.markOn;
@@ -81,7 +79,7 @@ struct Picker {
             picked[static_cast<std::size_t>(--p)] = 0;
         }
         if (find(line) < 0) {
-            PaintArea(row, bar.c1, row, bar.c2, kNormal);
+            PaintArea(row, bar.c1, row, bar.c2, kRoleNormal);
             ImageCell(row, markColumn())[0] = options.markOff;
         }
     }
@@ -99,7 +97,7 @@ struct Picker {
 
 void ShowPickOrder(const FieldList& list, int count, const PickedFields& picked, const Rect& rect) {
     BlankArea(rect.r1, rect.c1 - 3, rect.r2 - 1, rect.c2);
-    PaintArea(rect.r1, rect.c1 - 3, rect.r2 - 1, rect.c2, kNormal);
+    PaintArea(rect.r1, rect.c1 - 3, rect.r2 - 1, rect.c2, kRoleNormal);
     const int first = list.entry(1).row;
     NumberFieldLines(first, rect.c1 - 3, count);
     FieldList order;
@@ -137,8 +135,8 @@ void PickFields(FieldList& list, const PickOptions& options, PickedFields& picke
     for (int line = 1; line <= list.count; ++line) {
         const int row = run.bar.r1 + line - 1;
         list.entry(line).inputMode = InputMode::Skipped;
-        PutCell(row, run.markColumn(), options.markOff, kEmphasis);
-        if (options.wordMode) PutCell(row, run.wordColumn(), '1', kEmphasis);
+        PutCell(row, run.markColumn(), options.markOff, kRoleEmphasis);
+        if (options.wordMode) PutCell(row, run.wordColumn(), '1', kRoleEmphasis);
     }
 
     int row = run.bar.r1;

@@ -9,7 +9,7 @@
 
 namespace rx {
 
-std::array<uint8_t, 512> CatalogueHeader{};
+std::array<uint8_t, kDataHeaderSize> CatalogueHeader{};
 std::vector<uint8_t> CatalogueText;
 
 namespace {
@@ -31,11 +31,11 @@ uint16_t HeaderWord(std::size_t offset) {
 bool BlocksAreSound() {
     const uint8_t* end = CatalogueText.data() + meaningfulLength;
     for (int n = 0; n < kCatalogueBlocks; ++n) {
-        std::size_t offset = HeaderWord(6 + 2 * static_cast<std::size_t>(n));
-        if (offset + 8 > meaningfulLength) return false;
+        std::size_t offset = HeaderWord(OffsetTableEntry(static_cast<std::size_t>(n)));
+        if (offset + kBlockRowsAt > meaningfulLength) return false;
         const uint8_t* block = CatalogueText.data() + offset;
         Rect t = BlockTextRect(block);
-        TextCursor ptr{block + 8, end};
+        TextCursor ptr{block + kBlockRowsAt, end};
         for (int row = t.r1; row <= t.r2; ++row)
             if (!SkipTextLine(t.c1, t.c2, ptr)) return false;
     }
@@ -65,11 +65,11 @@ bool LoadCatalogue() {
     if (status != FileStatus::Ok) return Fail("ROSTERIX.TXT must be in default drive.");
 
     fcb.setRandomRecord(0);
-    fcb.setRecordSize(512);
+    fcb.setRecordSize(kDataHeaderSize);
     CatalogueHeader.fill(0);
     BlockRead(fcb, CatalogueHeader.data(), 1);
 
-    const std::size_t S = static_cast<std::size_t>(HeaderWord(2)) + 9;
+    const std::size_t S = static_cast<std::size_t>(HeaderWord(kCatalogueLengthAt)) + 9;
     const std::size_t A = S - (S % 512) + 512;
     CatalogueText.assign(A, 0);
     BlockRead(fcb, CatalogueText.data(), static_cast<uint16_t>(A / 512));
@@ -97,7 +97,7 @@ uint8_t* CatalogueBlock(uint8_t n) {
         emptyBlock = {1, 0, 0, 0, 1, 0, 0, 0};
         return emptyBlock.data();
     }
-    return CatalogueText.data() + HeaderWord(6 + 2 * static_cast<std::size_t>(n));
+    return CatalogueText.data() + HeaderWord(OffsetTableEntry(static_cast<std::size_t>(n)));
 }
 
 const uint8_t* CatalogueEnd() {

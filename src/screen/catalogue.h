@@ -6,12 +6,12 @@
 #include <cstdint>
 #include <vector>
 
+#include "common/data_layout.h"
+
 namespace rx {
 
-inline constexpr int kCatalogueBlocks = 253; // blocks 0 to 252 have table entries
-
 // The first 512 bytes of ROSTERIX.TXT: the offset table of the blocks.
-extern std::array<uint8_t, 512> CatalogueHeader;
+extern std::array<uint8_t, kDataHeaderSize> CatalogueHeader;
 // The rest of ROSTERIX.TXT: the encoded blocks the table points into.
 extern std::vector<uint8_t> CatalogueText;
 

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "common/colour_roles.h"
 #include "platform/console.h"
 #include "platform/keys.h"
 #include "screen/area_save.h"
@@ -79,7 +80,7 @@ Rect BlockClearRect(const uint8_t* block) {
     return RectAt(block);
 }
 Rect BlockTextRect(const uint8_t* block) {
-    return RectAt(block + 4);
+    return RectAt(block + kBlockTextRectAt);
 }
 
 bool DecodeTextLine(int row, int c1, int c2, TextCursor& ptr) {
@@ -93,7 +94,7 @@ bool SkipTextLine(int c1, int c2, TextCursor& ptr) {
 void ShowCatalogueText(uint8_t n) {
     const uint8_t* p = CatalogueBlock(n);
     Rect t = BlockTextRect(p);
-    TextCursor ptr{p + 8, CatalogueEnd()};
+    TextCursor ptr{p + kBlockRowsAt, CatalogueEnd()};
     for (int row = t.r1; row <= t.r2; ++row)
         if (!DecodeTextLine(row, t.c1, t.c2, ptr)) break;
 }
@@ -105,7 +106,7 @@ void ClearBlockArea(uint8_t n) {
              ++col) {
             uint8_t* cell = ImageCell(r, col);
             cell[0] = ' ';
-            cell[1] = 1;
+            cell[1] = kRoleNormal;
         }
 }
 

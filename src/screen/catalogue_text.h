@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "common/data_layout.h"
 #include "common/types.h"
 
 namespace rx {

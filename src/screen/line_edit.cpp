@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "common/colour_roles.h"
 #include "platform/console.h"
 #include "platform/keys.h"
 #include "screen/get_key.h"
@@ -14,18 +15,16 @@ namespace {
 
 HelpHandler helpHandler = nullptr;
 
-constexpr uint8_t kCursorCell = 12;
-
 // The box being edited; cells are numbered 1 to maxLength.
 struct Box {
     int row, column, maxLength;
     int pos = 1;
-    uint8_t savedAttr = 1; // real attribute of the cell showing the cursor
+    uint8_t savedAttr = kRoleNormal; // real attribute of the cell showing the cursor
 
     uint8_t* cell(int i) const { return ImageCell(row, column + i - 1); }
     void mark() {
         savedAttr = cell(pos)[1];
-        cell(pos)[1] = kCursorCell;
+        cell(pos)[1] = kRoleCursorCell;
         SetCursor(row, column + pos - 1);
     }
     void unmark() const { cell(pos)[1] = savedAttr; }

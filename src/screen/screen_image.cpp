@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 
+#include "common/colour_roles.h"
 #include "platform/console.h"
 
 namespace rx {
@@ -46,7 +47,7 @@ uint8_t* ImageCell(int row, int column) {
 }
 
 void ClearScreen() {
-    FillCells(ImageBase(), ' ', 1, kScreenCells);
+    FillCells(ImageBase(), ' ', kRoleNormal, kScreenCells);
 }
 
 // Rectangles come from the catalogue and the callers; cells outside the screen

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "common/colour_roles.h"
 #include "platform/console.h"
 #include "platform/keys.h"
 #include "screen/catalogue.h"
@@ -15,8 +16,6 @@
 namespace rx {
 
 namespace {
-
-constexpr uint8_t kBarAttribute = 2;
 
 bool OnScreen(int row, int column) {
     return row >= 0 && row < kScreenRows && column >= 0 && column < kScreenColumns;
@@ -54,7 +53,7 @@ void MoveBar(const Rect& R, int& row, uint16_t& key, uint16_t& ext, bool echo, i
             }
             RefreshRow(echoRow);
         }
-        PaintArea(L.r1, L.c1, L.r2, L.c2, kBarAttribute);
+        PaintArea(L.r1, L.c1, L.r2, L.c2, kRoleHighlightBar);
         RefreshRow(L.r1);
         GetKey(key, ext);
         if (key == Char::Space) ext = Scan::Down;

@@ -152,9 +152,9 @@ constexpr MenuItem kExitItems[] = {
     {'3', BackToMainMenu},
 };
 
-constexpr SubMenu kPrintMenu{14, 51, kPrintItems};
-constexpr SubMenu kUtilitiesMenu{2, 80, kUtilitiesItems};
-constexpr SubMenu kExitMenu{23, 92, kExitItems};
+constexpr SubMenu kPrintMenu{HelpTopic::PrintMenu, 51, kPrintItems};
+constexpr SubMenu kUtilitiesMenu{HelpTopic::UtilitiesMenu, 80, kUtilitiesItems};
+constexpr SubMenu kExitMenu{HelpTopic::ExitMenu, 92, kExitItems};
 
 void ShowClosingScreen() {
     ClearScreen();
@@ -186,7 +186,7 @@ void MainProgram() {
     ShowOpeningHelp();
 
     while (!QuitRequested) {
-        HelpContext = 9;
+        HelpContext = HelpTopic::MainMenu;
         ClearScreen();
         ShowCatalogueText(32);
         if (ShowMenuHint) ShowCatalogueText(64);

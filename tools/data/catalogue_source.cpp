@@ -336,11 +336,12 @@ bool BuildCatalogue(const std::map<int, Block>& blocks, Diagnostics& diag, Built
         return false;
     }
     const std::size_t A = S - (S % 512) + 512;
-    out.file.assign(512 + A, 0);
-    PutWord(out.file, 2, S - 9);
+    out.file.assign(kDataHeaderSize + A, 0);
+    PutWord(out.file, kCatalogueLengthAt, S - 9);
     for (int n = 0; n < kCatalogueBlocks; ++n)
-        PutWord(out.file, 6 + 2 * static_cast<std::size_t>(n), offset[static_cast<std::size_t>(n)]);
-    std::copy(text.begin(), text.end(), out.file.begin() + 512);
+        PutWord(out.file, OffsetTableEntry(static_cast<std::size_t>(n)),
+                offset[static_cast<std::size_t>(n)]);
+    std::copy(text.begin(), text.end(), out.file.begin() + kDataHeaderSize);
 
     uint16_t sum = 0;
     for (std::size_t i = 0; i < S / 2; ++i)
@@ -350,7 +351,7 @@ bool BuildCatalogue(const std::map<int, Block>& blocks, Diagnostics& diag, Built
 
     // Decode every block back and compare, so an encoder fault fails the build.
     for (const auto& [n, b] : blocks) {
-        std::size_t pos = offset[static_cast<std::size_t>(n)] + 8;
+        std::size_t pos = offset[static_cast<std::size_t>(n)] + kBlockRowsAt;
         std::vector<Cell> cells;
         for (const auto& row : b.rows) {
             if (!DecodeRow(text, pos, row.size(), cells) || cells != row) {

@@ -8,13 +8,13 @@
 #include <string>
 #include <vector>
 
+#include "common/data_layout.h"
 #include "data/layout.h"
 #include "data/row_encoding.h"
 #include "data/source_text.h"
 
 namespace rx::data {
 
-inline constexpr int kCatalogueBlocks = 253;  // blocks 0 to 252 have table entries
 inline constexpr int kNullBlock = 103;        // emptied by the program at load time
 inline constexpr int kPrinterNamesBlock = 93; // generated from settings.txt
 

@@ -225,13 +225,13 @@ std::vector<uint8_t> EncodeTopic(const Topic& topic) {
 bool BuildHelpFile(const std::map<int, Topic>& topics, Diagnostics& diag,
                    std::vector<uint8_t>& out) {
     std::vector<uint8_t> text;
-    out.assign(512, 0);
+    out.assign(kDataHeaderSize, 0);
     auto put = [&](std::size_t at, std::size_t value) {
         out[at] = static_cast<uint8_t>(value & 0xFF);
         out[at + 1] = static_cast<uint8_t>((value >> 8) & 0xFF);
     };
     for (int t = 0; t < kHelpTopics; ++t) {
-        put(6 + 2 * static_cast<std::size_t>(t), text.size());
+        put(OffsetTableEntry(static_cast<std::size_t>(t)), text.size());
         if (auto it = topics.find(t); it != topics.end()) {
             std::vector<uint8_t> encoded = EncodeTopic(it->second);
             text.insert(text.end(), encoded.begin(), encoded.end());
@@ -242,7 +242,7 @@ bool BuildHelpFile(const std::map<int, Topic>& topics, Diagnostics& diag,
                            "; its offsets are 16-bit");
             return false;
         }
-        put(8 + 2 * static_cast<std::size_t>(t), text.size());
+        put(OffsetTableEntry(static_cast<std::size_t>(t) + 1), text.size());
     }
     out.insert(out.end(), text.begin(), text.end());
     return true;

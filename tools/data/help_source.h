@@ -7,15 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "common/data_layout.h"
 #include "data/layout.h"
 #include "data/row_encoding.h"
 #include "data/source_text.h"
 
 namespace rx::data {
 
-inline constexpr int kHelpTopics = 252;       // topics 0 to 251 have offsets in the header
-inline constexpr int kHelpMaxLines = 100;     // the viewer's table of line starts
-inline constexpr int kHelpMaxBytes = 4096;    // the transfer buffer, 8-byte header included
 inline constexpr int kHelpLastWindowRow = 22; // rows 23 and 24 belong to the background
 
 struct Topic {

@@ -8,11 +8,12 @@
 #include <string>
 #include <string_view>
 
+#include "common/colour_roles.h"
+
 namespace rx::data {
 
 inline constexpr int kScreenRows = 25;
 inline constexpr int kScreenColumns = 80;
-inline constexpr int kRoleCount = 20;
 
 // First row, first column, last row, last column, inclusive. An empty
 // rectangle is stored as first row 1 > last row 0.
@@ -32,18 +33,14 @@ struct Rectangle {
 // "rows 3-5, columns 10-20" (or "empty").
 std::string Describe(const Rectangle& r);
 
-// The colour roles, by number 1..20: the names settings.txt uses for them.
+// The colour roles, by number 1..20: the names settings.txt uses for them, in
+// the order of ColourRole.
 inline constexpr std::array<std::string_view, kRoleCount> kRoleNames = {
     "normal",       "highlight-bar", "title-bar",    "input-area",    "frame",
     "key-cap",      "instruction",   "printer-box",  "menu-digit",    "menu-text",
     "popup-choice", "cursor-cell",   "message-text", "message-frame", "emphasis",
     "warning-text", "warning-frame", "help-text",    "help-heading",  "label",
 };
-
-inline constexpr uint8_t kRoleNormal = 1;
-inline constexpr uint8_t kRolePrinterBox = 8;
-inline constexpr uint8_t kRoleHelpText = 18;
-inline constexpr uint8_t kRoleHelpHeading = 19;
 
 // The character of an attribute layer that names role 1..20: '1'..'9' for 1 to
 // 9, 'A'..'K' for 10 to 20.

@@ -106,7 +106,7 @@ int main(int argc, char** argv) {
     ClearScreen();
     if (opening) {
         ShowCatalogueText(99);
-        topic = kOpeningTopic;
+        topic = HelpTopic::Opening;
     }
     for (int n : blocks) ShowCatalogueText(static_cast<uint8_t>(n));
     if (topic >= 0) {
