@@ -134,9 +134,14 @@ bool RenameInPlace() {
         if (status != FileStatus::Ok) SetHeaderName(old);
     }
     if (status == FileStatus::Ok) return true;
-    RenameFile(newName, oldName);
-    ListFcb = oldName;
-    return false;
+    if (RenameFile(newName, oldName) == FileStatus::Ok) {
+        ListFcb = oldName;
+        return false;
+    }
+    // The file keeps its new name, with the old name still in its header: the
+    // list opens by its file's name, so it is renamed all the same.
+    SetHeaderName(SecondListName);
+    return true;
 }
 
 } // namespace

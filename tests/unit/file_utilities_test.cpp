@@ -395,5 +395,22 @@ TEST_F(FileUtilitiesFaultTest, ADeleteThatFailsSaysSoAndKeepsTheList) {
     EXPECT_EQ(Read("B:ONE.DOC"), one);
 }
 
+TEST_F(FileUtilitiesFaultTest, ARenameThatCannotBeUndoneKeepsTheNewName) {
+    const Records records = Numbered(4, 3, "a");
+    const Bytes old = List("OLD", kThree, records);
+    Begin({{"B:OLD.DOC", old}});
+    const int start = HeadlessFileCalls();
+    Run(RenameList, "old\rnew\r\r");
+    const int calls = HeadlessFileCalls() - start; // ... rename, open, header write, commit
+    // The drive fails for good from the header write on: the rename back fails too.
+    Begin({{"B:OLD.DOC", old}});
+    HeadlessFailFileCall(calls - 1, FaultKind::NotReady, true);
+    EXPECT_EQ(Run(RenameList, "old\rnew\r\r"), Status::Done);
+    HeadlessClearFaults();
+    EXPECT_EQ(Files(), std::vector<std::string>{"B:NEW.DOC"});
+    EXPECT_EQ(Read("B:NEW.DOC"), old) << "the records and the header as they were";
+    EXPECT_FALSE(Shown(140));
+}
+
 } // namespace
 } // namespace rx
