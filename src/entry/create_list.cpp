@@ -118,16 +118,6 @@ bool EnterFirstRecords(Status& status) {
 
 } // namespace
 
-void PutHeaderDate(int offset) {
-    const DosDate d = GetDate();
-    const int parts[3] = {d.month, d.day, d.year % 100};
-    for (int i = 0; i < 3; ++i) {
-        ListHeader.b[offset + 3 * i] = static_cast<uint8_t>('0' + parts[i] / 10 % 10);
-        ListHeader.b[offset + 3 * i + 1] = static_cast<uint8_t>('0' + parts[i] % 10);
-        if (i < 2) ListHeader.b[offset + 3 * i + 2] = '-';
-    }
-}
-
 void EnterNewRecords(Status& status) {
     ClearScreen();
     ShowCatalogueText(7);

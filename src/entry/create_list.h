@@ -10,7 +10,4 @@ void CreateList(Status& status);
 void AddRecords(Status& status);
 void EnterNewRecords(Status& status);
 
-// Today's date as the header stores it, "MM-DD-YY", at offset.
-void PutHeaderDate(int offset);
-
 } // namespace rx

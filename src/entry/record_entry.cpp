@@ -222,9 +222,13 @@ void AppendToList() {
     ++CurrentRecord;
 }
 
-// F8: the next unmarked record that matches the search, or message 87.
+// F8: the next unmarked record that matches the search, or message 87. With no
+// further match the record shown stays, with its number: where the scan stops
+// may be a deleted record.
 void FindNextMatch(Run& run) {
     if (!SearchActive) return;
+    const uint16_t shown = CurrentRecord;
+    const int shownNumber = run.displayNumber;
     bool found = false;
     do {
         run.nextRecord();
@@ -233,6 +237,9 @@ void FindNextMatch(Run& run) {
     if (!found) {
         uint16_t key = 0, ext = 0;
         ShowMessageWait(87, key, ext, AllBytes());
+        CurrentRecord = shown;
+        run.displayNumber = shownNumber;
+        return;
     }
     run.displayNumber = 0;
     for (int k = 1; k <= CurrentRecord; ++k) run.displayNumber += run.marked(k) ? 0 : 1;

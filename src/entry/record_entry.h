@@ -3,6 +3,7 @@
 #pragma once
 
 #include "common/types.h"
+#include "lists/list_browse.h"
 #include "storage/field_list.h"
 
 namespace rx {
@@ -13,8 +14,6 @@ int RecordFieldBytes(const FieldList& record);
 // Append keys new records in at the end of the list; Browse shows the records
 // of the list one at a time, to change, delete or search them.
 enum class EntryMode : uint8_t { Append, Browse };
-// When a record shown is written back: only when a value changed, or always.
-enum class SaveRule : uint8_t { WhenChanged, Always };
 
 // Runs the form on the open list (cache started, CurrentRecord set). On return
 // status is Cancelled when the user abandoned the run.

@@ -5,6 +5,8 @@
 
 #include "config/help.h"
 #include "config/settings.h"
+#include "entry/record_entry.h"
+#include "lists/list_browse.h"
 #include "lists/list_name_dialogue.h"
 #include "platform/console.h"
 #include "platform/critical_error.h"
@@ -33,9 +35,12 @@ void DetectScreen() {
 }
 
 bool InitialiseSystem() {
-    // What the lower layers hand up to: Alt-digits and F1.
+    // What the lower layers hand up to: Alt-digits and F1; and the record
+    // form, which the maintenance functions run.
     InstallColourHotKeyHandler(SelectColourScheme);
     InstallHelpHandler(ShowHelp);
+    InstallRecordBrowser(
+        [](Status& status, SaveRule save) { EditRecords(status, EntryMode::Browse, save); });
 
     // 1. Settings.
     if (!ReadConfiguration(true)) return false;

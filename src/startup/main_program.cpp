@@ -15,6 +15,7 @@
 #include "platform/file_routines.h"
 #include "platform/keys.h"
 #include "retrieval/file_utilities.h"
+#include "retrieval/maintenance_menu.h"
 #include "screen/catalogue.h"
 #include "screen/catalogue_text.h"
 #include "screen/critical_dialogue.h"
@@ -203,7 +204,8 @@ void MainProgram() {
         case '2':
             AddRecords(status);
             break;
-        case '4': // list maintenance: comes with retrieval
+        case '4':
+            MaintenanceMenu();
             break;
         case '6':
             ConfigurationEditor();

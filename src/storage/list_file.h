@@ -71,4 +71,7 @@ extern Fcb ListFcb;
 // fields, no record, last file record in use 1, byte 1FEh 1.
 void InitListHeader();
 
+// Today's date as the header stores it, "MM-DD-YY", at offset of ListHeader.
+void PutHeaderDate(int offset);
+
 } // namespace rx

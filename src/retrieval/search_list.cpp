@@ -1,0 +1,149 @@
+// SearchList: the field, the text, the first match and the browse from it.
+#include "retrieval/search_list.h"
+
+#include "config/help.h"
+#include "lists/list_browse.h"
+#include "lists/list_name_dialogue.h"
+#include "lists/open_list.h"
+#include "platform/console.h"
+#include "platform/file_routines.h"
+#include "platform/keys.h"
+#include "screen/catalogue_text.h"
+#include "screen/form_input.h"
+#include "screen/screen_image.h"
+#include "storage/field_list.h"
+#include "storage/list_file.h"
+#include "storage/record_cache.h"
+#include "storage/record_search.h"
+
+namespace rx {
+
+namespace {
+
+enum class Step { ListName, Field, Text, Done };
+
+constexpr int kTextRow = 9;
+constexpr int kTextColumn = 26;
+
+// The text form: the chosen field's name on row 9 and the input area beside
+// it; KeyRec one empty field there.
+void ShowTextScreen(const PickedFields& picked) {
+    ClearScreen();
+    ShowCatalogueText(26);
+    const uint16_t firstRow = NameMap.entry(1).row;
+    NameMap.entry(1).row = kTextRow;
+    ShowPickOrder(NameMap, 1, picked, Rect{kTextRow, 16, kTextRow, 55});
+    NameMap.entry(1).row = firstRow;
+    PaintArea(kTextRow, kTextColumn, kTextRow, kTextColumn + kValueCapacity - 1, 4);
+    ResetFieldList(KeyRec, 1, kValueCapacity);
+    FieldEntry& text = KeyRec.entry(1);
+    text.row = kTextRow;
+    text.column = kTextColumn;
+    text.inputMode = InputMode::Stop;
+}
+
+// Reads the text until it was changed. False on Esc.
+bool ReadSearchText() {
+    ByteSet terminators;
+    for (uint16_t k : {Scan::F10, Scan::PgUp, Scan::PgDn, Scan::CtrlEnd, Scan::CtrlHome})
+        terminators.set(k);
+    HelpContext = 1;
+    for (;;) {
+        FormResult result{};
+        bool changed = false;
+        uint8_t last = 0;
+        EditForm(KeyRec, Confirmation::Skipped, 27, 103, result, changed, terminators, last);
+        if (result == FormResult::Esc) return false;
+        if (changed) return true;
+    }
+}
+
+// Finds the first record holding the text; record 1 after message 58 when
+// none does.
+void FindFirst(uint16_t field) {
+    ClearScreen();
+    SetCursor(25, 1);
+    ShowCatalogueText(45);
+    RefreshScreen();
+    DataDriveFree();
+    CurrentRecord = 1;
+    StartRecordCache();
+    SearchText.assign(KeyRec.entry(1).value.view());
+    SearchField = field;
+    UpcaseText(SearchText);
+    ClearFieldList(KeyRec);
+    bool found = false;
+    FindNext(kValueCapacity, SearchText, SearchField, found);
+    if (!found) {
+        ClearScreen();
+        uint16_t key = 0, ext = 0;
+        ShowMessageWait(58, key, ext, AllBytes());
+        CurrentRecord = 1;
+    }
+}
+
+} // namespace
+
+void SearchList(Status& status) {
+    status = Status::CarryOn;
+    SearchActive = true;
+    SearchText.clear();
+    SearchField = 1;
+    PickedFields picked{};
+    Step step = Step::ListName;
+    while (step != Step::Done) {
+        switch (step) {
+        case Step::ListName:
+            OpenList(kSearchListOptions, status, 26, 19);
+            if (status == Status::Cancelled) {
+                SearchActive = false;
+                return;
+            }
+            PutHeaderDate(HeaderOffset::Updated);
+            step = Step::Field;
+            break;
+        case Step::Field:
+            HelpContext = 18;
+            PickFields(NameMap, kSearchListPick, picked, status);
+            if (status == Status::Cancelled)
+                step = Step::ListName;
+            else if (picked[0] == 0)
+                Bell(); // one field must be picked
+            else
+                step = Step::Text;
+            break;
+        case Step::Text:
+            ShowTextScreen(picked);
+            if (!ReadSearchText()) {
+                step = Step::Field;
+                break;
+            }
+            FindFirst(picked[0]);
+            for (int i = 1; i <= NameMap.count; ++i) NameMap.entry(i).inputMode = InputMode::Stop;
+            ClearScreen();
+            ShowCatalogueText(26);
+            status = Status::CarryOn;
+            BrowseRecords(status, SaveRule::WhenChanged);
+            if (status != Status::Cancelled) {
+                step = Step::Done;
+                break;
+            }
+            // Esc in the browse: back to the text, and nothing that browse
+            // stored reaches the file, not even with a later save.
+            if (!DiscardListWrites()) {
+                ClearFieldList(NameMap);
+                SearchActive = false;
+                return;
+            }
+            PutHeaderDate(HeaderOffset::Updated);
+            break;
+        case Step::Done:
+            break;
+        }
+    }
+    CloseList();
+    ClearFieldList(NameMap);
+    SearchActive = false;
+}
+
+} // namespace rx
