@@ -1,0 +1,395 @@
+// Main-menu choice 4 on the headless console: fields added and deleted, picked
+// fields changed, records found by a text and F8, and every list file on disk
+// checked byte for byte, also where a browse is cancelled after the record
+// cache has already written evicted records.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/file_routines.h"
+#include "platform/headless.h"
+#include "platform/keys.h"
+#include "platform/memory.h"
+#include "startup/main_program.h"
+#include "storage/record_transfer.h"
+#include "support/list_fixture.h"
+#include "support/screen_probe.h"
+#include "support/test_home.h"
+
+namespace rx {
+namespace {
+
+using test::Bytes;
+using test::ListFileBytes;
+using Records = std::vector<std::vector<std::string>>;
+
+constexpr const char* kOld = "01-02-03"; // the dates of the lists the tests start from
+
+uint32_t FakeFree(int) {
+    return 1000;
+}
+
+std::vector<std::string> FieldNames(int n) {
+    std::vector<std::string> names;
+    for (int f = 1; f <= n; ++f) names.push_back("F" + std::to_string(f));
+    return names;
+}
+
+// count records of n fields; value f of record k is "R<k>F<f>" filled with
+// letters to width characters.
+Records Numbered(int count, int n, std::size_t width = 6) {
+    Records records;
+    for (int k = 1; k <= count; ++k) {
+        std::vector<std::string> r;
+        for (int f = 1; f <= n; ++f) {
+            std::string v = "R" + std::to_string(k) + "F" + std::to_string(f);
+            while (v.size() < width) v.push_back(static_cast<char>('a' + v.size() % 26));
+            r.push_back(v);
+        }
+        records.push_back(r);
+    }
+    return records;
+}
+
+class MaintenanceScenario : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        FreeSectorCounter = FakeFree;
+        HeadlessRecordScreens(true);
+        HeadlessPushScan(Scan::F1); // leave the opening screen
+        today = test::HeaderDateToday();
+    }
+    void TearDown() override {
+        FreeSectorCounter = CountFreeSectors;
+        SetMachineMemoryKb(kDefaultMachineMemoryKb);
+    }
+
+    void Type(std::string_view s) { HeadlessPushText(s); } // "\r" is Enter
+    void Key(uint16_t scan, int times = 1) {
+        for (int i = 0; i < times; ++i) HeadlessPushScan(scan);
+    }
+    void Esc() { HeadlessPushKey(Char::Esc); }
+    // Maintenance choice c on list name, the dialogue accepted.
+    void Choose(char c, std::string_view name) {
+        Type(std::string("4\r") + c + "\r");
+        Type(name);
+        Type("\r\r");
+    }
+    void Leave() { Type("6\r7\r2\r"); } // maintenance menu, main menu, exit
+    void Run() {
+        HeadlessSetExhaustedLimit(0);
+        MainProgram();
+        EXPECT_EQ(HeadlessKeysLeft(), 0u);
+    }
+    void Put(const std::string& name, const Bytes& file) { home.write('B', name, file); }
+    Bytes File(const std::string& name) { return home.read('B', name); }
+    // The index of the first key read from `from` on whose screen showed text.
+    int SeenWith(const std::string& text, int from = 0) const {
+        const auto& screens = HeadlessScreensAtReads();
+        for (std::size_t k = static_cast<std::size_t>(from); k < screens.size(); ++k)
+            if (screens[k].find(text) != std::string::npos) return static_cast<int>(k);
+        return -1;
+    }
+    // The index of the first key read at which the screen showed text at (r, c).
+    int SeenAt(int r, int c, const std::string& text, int from = 0) const {
+        const auto& screens = HeadlessScreensAtReads();
+        for (std::size_t k = static_cast<std::size_t>(from); k < screens.size(); ++k)
+            if (test::Seen(k, r, c, static_cast<int>(text.size())) == text)
+                return static_cast<int>(k);
+        return -1;
+    }
+
+    test::TestHome home;
+    std::string today;
+};
+
+void ExpectSameFile(const Bytes& got, const Bytes& want) {
+    EXPECT_EQ(test::FirstDifference(got, want), "same");
+}
+
+TEST_F(MaintenanceScenario, AddTwoFieldsToASevenFieldList) {
+    const Records old = Numbered(3, 7);
+    Put("L7.DOC", ListFileBytes("L7", kOld, kOld, FieldNames(7), old));
+    Choose('2', "L7");
+    Type("0\r4\r"); // refused: asked again without a message
+    Type("2\r");
+    Type("a\r");
+    Esc(); // out of the names: the new entries go, the count is asked again
+    Type("2\r");
+    Type("new8\rnew9\r\r"); // the names, then accept them
+    Type("v8\rv9");         // record 1: only the new fields are stops
+    Key(Scan::F10);
+    Leave();
+    Run();
+
+    // The room digit in the count question, and the field column of 7 names.
+    const int count = SeenWith("How many new fields");
+    ASSERT_GE(count, 0);
+    EXPECT_EQ(test::Seen(static_cast<std::size_t>(count), 15, 47, 1), "3");
+    EXPECT_EQ(test::Seen(static_cast<std::size_t>(count), 10, 18, 7), "1 . F1 ");
+    EXPECT_EQ(test::Seen(static_cast<std::size_t>(count), 16, 18, 7), "7 . F7 ");
+    // After Esc in the names, the count question again, still with 7 names.
+    const int names = SeenWith("Type a name for each field", count);
+    ASSERT_GE(names, 0);
+    EXPECT_EQ(test::Seen(static_cast<std::size_t>(names), 16, 18, 3), "8 .");
+    const int again = SeenWith("How many new fields", names);
+    ASSERT_GE(again, 0);
+    EXPECT_EQ(test::Seen(static_cast<std::size_t>(again), 15, 47, 1), "3");
+    EXPECT_EQ(test::Seen(static_cast<std::size_t>(again), 17, 18, 3), "   ");
+
+    Records want = old;
+    for (auto& r : want) r.insert(r.end(), {"", ""});
+    want[0][7] = "v8";
+    want[0][8] = "v9";
+    std::vector<std::string> fields = FieldNames(7);
+    fields.insert(fields.end(), {"NEW8", "NEW9"});
+    ExpectSameFile(File("L7.DOC"), ListFileBytes("L7", kOld, kOld, fields, want));
+}
+
+TEST_F(MaintenanceScenario, ATenFieldListGetsNoMoreFields) {
+    const Bytes file = ListFileBytes("L10", kOld, kOld, FieldNames(10), Numbered(2, 10));
+    Put("L10.DOC", file);
+    Choose('2', "L10");
+    Type("x"); // message 39: any key
+    Leave();
+    Run();
+    EXPECT_GE(SeenAt(10, 13, "This list already has 10 fields"), 0);
+    ExpectSameFile(File("L10.DOC"), file);
+}
+
+// The browse ends on record 4 after a jump to the end and back: records 2 and
+// 3 were never shown, and are rewritten with the new field all the same.
+TEST_F(MaintenanceScenario, AddingAFieldRewritesEveryRecord) {
+    const Records old = Numbered(50, 2);
+    Put("FIFTY.DOC", ListFileBytes("FIFTY", kOld, kOld, FieldNames(2), old));
+    Choose('2', "FIFTY");
+    Type("1\rextra\r\r");
+    Key(Scan::CtrlEnd);
+    Key(Scan::PgUp, 46);
+    Type("four");
+    Key(Scan::F10);
+    Leave();
+    Run();
+    Records want = old;
+    for (auto& r : want) r.push_back("");
+    want[3][2] = "four";
+    ExpectSameFile(File("FIFTY.DOC"),
+                   ListFileBytes("FIFTY", kOld, kOld, {"F1", "F2", "EXTRA"}, want));
+}
+
+TEST_F(MaintenanceScenario, DeletingFieldsTwoAndFourOfFiveKeepsTheRestInOrder) {
+    const Records old = Numbered(4, 5);
+    Put("FIVE.DOC", ListFileBytes("FIVE", kOld, kOld, FieldNames(5), old));
+    Choose('3', "FIVE");
+    Key(Scan::F10); // nothing picked: the picker again
+    for (int i = 0; i < 5; ++i) {
+        Key(Scan::F4);
+        Key(Scan::Down);
+    }
+    Key(Scan::F10); // every field picked: the picker again
+    Key(Scan::Down);
+    Key(Scan::F4);
+    Key(Scan::Down, 2);
+    Key(Scan::F4);
+    Key(Scan::F10);
+    Leave();
+    Run();
+    Records want;
+    for (const auto& r : old) want.push_back({r[0], r[2], r[4]});
+    ExpectSameFile(File("FIVE.DOC"), ListFileBytes("FIVE", kOld, kOld, {"F1", "F3", "F5"}, want));
+    // The picker came back twice with no line marked.
+    int shown = 0;
+    for (const std::string& s : HeadlessScreensAtReads())
+        if (s.find("Mark the fields to delete.") != std::string::npos &&
+            s.substr(8 * 81 + 31, 1) == " " && s.substr(12 * 81 + 31, 1) == " ")
+            ++shown;
+    EXPECT_GE(shown, 3);
+}
+
+TEST_F(MaintenanceScenario, ChangingPickedFieldsOnly) {
+    const Records old = Numbered(3, 3);
+    Put("UPD.DOC", ListFileBytes("UPD", kOld, kOld, FieldNames(3), old));
+    Choose('1', "UPD");
+    Key(Scan::Down);
+    Key(Scan::F4);      // field 2 only
+    Key(Scan::F10);     // the browse: the cursor starts in field 2
+    Type("two\r");      // the only stop: Enter leaves the form and stores the record
+    Key(Scan::F10);     // record 2 shown: leave
+    Type("1\rUPD\r\r"); // again, from the maintenance menu
+    Key(Scan::F6);      // every field
+    Key(Scan::F10);
+    Type("one");
+    Key(Scan::F10);
+    Leave();
+    Run();
+    Records want = old;
+    want[0][0] = "one" + old[0][0].substr(3);
+    want[0][1] = "two" + old[0][1].substr(3);
+    ExpectSameFile(File("UPD.DOC"), ListFileBytes("UPD", kOld, today, FieldNames(3), want));
+}
+
+TEST_F(MaintenanceScenario, FindingATextAndTheNextOne) {
+    const Records people = {
+        {"John Smith", "Leeds"}, {"Ann Lee", "York"}, {"Mo Smithers", "Hull"}, {"Al Beta", "Bath"}};
+    const Bytes file = ListFileBytes("PEOPLE", kOld, kOld, {"NAME", "TOWN"}, people);
+    Put("PEOPLE.DOC", file);
+    Choose('4', "PEOPLE");
+    Key(Scan::F10); // no field picked: the bell and the picker again
+    Key(Scan::F4);
+    Key(Scan::F10);
+    Type("smi\r"); // record 1
+    Key(Scan::F8); // record 3
+    Key(Scan::F8); // no further: message 87, record 3 stays
+    Type("x");
+    Esc();         // back to the text
+    Type("xyz\r"); // in no name
+    Type("x");     // message 58, then record 1
+    Esc();
+    Esc(); // back to the field choice
+    Esc(); // back to the list name
+    Esc(); // back to the menu
+    Leave();
+    Run();
+    auto formAt = [&](int k) {
+        return test::Seen(static_cast<std::size_t>(k), 9, 27, 11) + "|" +
+               test::Seen(static_cast<std::size_t>(k), 24, 76, 3);
+    };
+    const int first = SeenAt(16, 3, "F8");
+    ASSERT_GE(first, 0);
+    EXPECT_EQ(formAt(first), "John Smith |1  ");
+    EXPECT_EQ(formAt(first + 1), "Mo Smithers|3  ");
+    const int none = SeenAt(10, 13, "No further record", first);
+    ASSERT_GE(none, 0);
+    EXPECT_EQ(formAt(none + 1), "Mo Smithers|3  ");
+    const int missing = SeenAt(10, 13, "No record holds this text", none);
+    ASSERT_GE(missing, 0);
+    EXPECT_EQ(formAt(missing + 1), "John Smith |1  ");
+    EXPECT_GE(HeadlessBellCount(), 1);
+    ExpectSameFile(File("PEOPLE.DOC"), file);
+}
+
+// Records a, b, c with b deleted in the browse: F8 on a with no further match
+// stays on a, numbered 1, and what is typed there is kept.
+TEST_F(MaintenanceScenario, F8WithoutAFurtherMatchStaysOnTheRecordShown) {
+    Put("ABC.DOC", ListFileBytes("ABC", kOld, kOld, {"N"}, {{"alpha"}, {"beta"}, {"gamma"}}));
+    Choose('4', "ABC");
+    Key(Scan::F4);
+    Key(Scan::F10);
+    Type("alp\r");
+    Key(Scan::PgDn); // beta
+    Key(Scan::F5);
+    Key(Scan::F10);  // deleted; gamma is shown
+    Key(Scan::PgUp); // alpha
+    Key(Scan::F8);   // no further match
+    Type("x");
+    Type("A");
+    Key(Scan::F10);
+    Leave();
+    Run();
+    const int none = SeenAt(10, 13, "No further record");
+    ASSERT_GE(none, 0);
+    EXPECT_EQ(test::Seen(static_cast<std::size_t>(none + 1), 9, 27, 6), "alpha ");
+    EXPECT_EQ(test::Seen(static_cast<std::size_t>(none + 1), 24, 76, 3), "1  ");
+    ExpectSameFile(File("ABC.DOC"),
+                   ListFileBytes("ABC", kOld, today, {"N"}, {{"Alpha"}, {"gamma"}}));
+}
+
+// Esc in a browse after changing every record leaves the file byte for byte as
+// it was, on a full machine and on one of 150 KB where the changed records no
+// longer fit the cache and are written out before the Esc.
+TEST_F(MaintenanceScenario, ACancelledBrowseLeavesTheFileAsItWas) {
+    constexpr int kRecords = 60;
+    const Records old = Numbered(kRecords, 7, 30);
+    const Bytes file = ListFileBytes("BIG", kOld, kOld, FieldNames(7), old);
+    const struct {
+        const char* what;
+        char choice;
+        std::vector<test::Key> start; // after the list-name dialogue, up to the browse
+        std::vector<test::Key> back;  // after the Esc out of the browse, to the menu
+    } functions[] = {
+        {"change records", '1', {{0, Scan::F6}, {0, Scan::F10}}, {{Char::Esc, 0}, {Char::Esc, 0}}},
+        {"find a record",
+         '4',
+         {{0, Scan::F4}, {0, Scan::F10}, {'r', 0}, {Char::Enter, 0}},
+         {{Char::Esc, 0}, {Char::Esc, 0}, {Char::Esc, 0}}},
+        {"add fields",
+         '2',
+         {{'1', 0}, {Char::Enter, 0}, {'x', 0}, {Char::Enter, 0}, {Char::Enter, 0}},
+         {{Char::Esc, 0}, {Char::Esc, 0}}},
+    };
+    for (unsigned kb : {kDefaultMachineMemoryKb, 150u}) {
+        for (const auto& f : functions) {
+            SCOPED_TRACE(std::string(f.what) + " at " + std::to_string(kb) + " KB");
+            HeadlessReset();
+            HeadlessRecordScreens(true);
+            HeadlessPushScan(Scan::F1);
+            SetMachineMemoryKb(kb);
+            Put("BIG.DOC", file);
+            Choose(f.choice, "BIG");
+            test::Push(f.start);
+            for (int k = 0; k < kRecords; ++k) {
+                Type("Z");
+                Key(Scan::PgDn);
+            }
+            Key(Scan::PgUp); // message 34 after the last record: go back
+            Esc();
+            Esc(); // give up the changes
+            test::Push(f.back);
+            Leave();
+            const TransferCounts before = StorageTransfers;
+            Run();
+            const uint32_t written = StorageTransfers.recordsWritten - before.recordsWritten;
+            if (kb == 150u) {
+                EXPECT_GT(written, 0u) << "evicted records were written";
+            } else {
+                EXPECT_EQ(written, 0u);
+            }
+            ExpectSameFile(File("BIG.DOC"), file);
+        }
+    }
+}
+
+// A search browse given up with Esc, after the cache wrote its changes out,
+// and a second browse of the same search that is saved: only the second
+// browse's change reaches the file.
+TEST_F(MaintenanceScenario, ASavedSearchKeepsNothingOfAnEarlierCancelledBrowse) {
+    SetMachineMemoryKb(150);
+    constexpr int kRecords = 60;
+    const Records old = Numbered(kRecords, 7, 30);
+    Put("BIG.DOC", ListFileBytes("BIG", kOld, kOld, FieldNames(7), old));
+    Choose('4', "BIG");
+    Key(Scan::F4);
+    Key(Scan::F10);
+    Type("r1F1\r"); // record 1
+    for (int k = 0; k < kRecords; ++k) {
+        Type("Z");
+        Key(Scan::PgDn);
+    }
+    Key(Scan::PgUp); // message 34: back
+    Esc();
+    Esc();          // give up: back to the text
+    Type("r2F1\r"); // record 2
+    Type("Y");
+    Key(Scan::F10);
+    Leave();
+    const TransferCounts before = StorageTransfers;
+    Run();
+    EXPECT_GT(StorageTransfers.recordsWritten - before.recordsWritten, 3u)
+        << "more than the save's one record and header: the first browse's evictions";
+    Records want = old;
+    want[1][0] = "Y" + old[1][0].substr(1);
+    ExpectSameFile(File("BIG.DOC"), ListFileBytes("BIG", kOld, today, FieldNames(7), want));
+}
+
+TEST_F(MaintenanceScenario, TheMenuRingsForAWrongKeyAndEscReturns) {
+    Type("4\r9\r");
+    Esc();
+    Type("7\r2\r");
+    Run();
+    EXPECT_EQ(HeadlessBellCount(), 1);
+    EXPECT_GE(SeenAt(0, 62, "List maintenance"), 0);
+}
+
+} // namespace
+} // namespace rx
