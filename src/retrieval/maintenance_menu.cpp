@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "common/colour_roles.h"
 #include "config/help.h"
 #include "lists/list_browse.h"
 #include "lists/list_name_dialogue.h"
@@ -73,7 +74,7 @@ void MarkRecordsForRewrite(int first) {
 
 void EnterNewFieldNames(Status& status) {
     do {
-        HelpContext = 16;
+        HelpContext = HelpTopic::NewFieldCount;
         const int n = NameMap.count;
         for (int i = 1; i <= n; ++i) NameMap.entry(i).inputMode = InputMode::Skipped;
         ClearScreen();
@@ -89,14 +90,14 @@ void EnterNewFieldNames(Status& status) {
         }
 
         AppendEmptyFields(NameMap, k, kNameCapacity);
-        HelpContext = 8;
+        HelpContext = HelpTopic::FieldNames;
         ClearBlockArea(28);
         ShowFieldColumn(kNewNamesBox, NameMap);
         NameMap.entry(kCommandBox).row = 14;
         NameMap.entry(kCommandBox).column = 72;
         const int nameColumn = NameMap.entry(1).column;
         PaintArea(NameMap.entry(n + 1).row, nameColumn, NameMap.entry(n + k).row,
-                  nameColumn + kNameCapacity - 1, 4);
+                  nameColumn + kNameCapacity - 1, kRoleInputArea);
         FormResult result{};
         bool changed = false;
         uint8_t last = 0;
@@ -161,7 +162,7 @@ void DeleteFields(Status& status) {
         OpenList(kDeleteFieldsOptions, status, 22, 19);
         if (status == Status::Cancelled) return;
         SetCursor(25, 1);
-        HelpContext = 17;
+        HelpContext = HelpTopic::DeleteFields;
         PickOptions options = kDeleteFieldsPick;
         options.maxPicks = NameMap.count;
         PickedFields picked{};
@@ -189,7 +190,7 @@ void MaintenanceMenu() {
     // CarryOn and ends the menu.
     Status status = Status::Cancelled;
     do {
-        HelpContext = 21;
+        HelpContext = HelpTopic::MaintenanceMenu;
         ClearScreen();
         ShowCatalogueText(20);
         ShowCatalogueText(18);

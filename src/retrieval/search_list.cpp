@@ -1,6 +1,7 @@
 // SearchList: the field, the text, the first match and the browse from it.
 #include "retrieval/search_list.h"
 
+#include "common/colour_roles.h"
 #include "config/help.h"
 #include "lists/list_browse.h"
 #include "lists/list_name_dialogue.h"
@@ -34,7 +35,7 @@ void ShowTextScreen(const PickedFields& picked) {
     NameMap.entry(1).row = kTextRow;
     ShowPickOrder(NameMap, 1, picked, Rect{kTextRow, 16, kTextRow, 55});
     NameMap.entry(1).row = firstRow;
-    PaintArea(kTextRow, kTextColumn, kTextRow, kTextColumn + kValueCapacity - 1, 4);
+    PaintArea(kTextRow, kTextColumn, kTextRow, kTextColumn + kValueCapacity - 1, kRoleInputArea);
     ResetFieldList(KeyRec, 1, kValueCapacity);
     FieldEntry& text = KeyRec.entry(1);
     text.row = kTextRow;
@@ -47,7 +48,7 @@ bool ReadSearchText() {
     ByteSet terminators;
     for (uint16_t k : {Scan::F10, Scan::PgUp, Scan::PgDn, Scan::CtrlEnd, Scan::CtrlHome})
         terminators.set(k);
-    HelpContext = 1;
+    HelpContext = HelpTopic::SearchText;
     for (;;) {
         FormResult result{};
         bool changed = false;
@@ -103,7 +104,7 @@ void SearchList(Status& status) {
             step = Step::Field;
             break;
         case Step::Field:
-            HelpContext = 18;
+            HelpContext = HelpTopic::SearchField;
             PickFields(NameMap, kSearchListPick, picked, status);
             if (status == Status::Cancelled)
                 step = Step::ListName;

@@ -25,7 +25,7 @@ void UpdateRecords(Status& status) {
         PutHeaderDate(HeaderOffset::Updated);
 
         for (;;) {
-            HelpContext = 15;
+            HelpContext = HelpTopic::UpdateFields;
             PickedFields picked{};
             PickFields(NameMap, kUpdateRecordsPick, picked, status);
             if (status == Status::Cancelled) break; // back to the list name
