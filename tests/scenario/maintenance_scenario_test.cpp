@@ -12,6 +12,7 @@
 #include "platform/keys.h"
 #include "platform/memory.h"
 #include "startup/main_program.h"
+#include "storage/record_search.h"
 #include "storage/record_transfer.h"
 #include "support/list_fixture.h"
 #include "support/screen_probe.h"
@@ -266,6 +267,7 @@ TEST_F(MaintenanceScenario, FindingATextAndTheNextOne) {
     ASSERT_GE(missing, 0);
     EXPECT_EQ(formAt(missing + 1), "John Smith |1  ");
     EXPECT_GE(HeadlessBellCount(), 1);
+    EXPECT_FALSE(SearchActive);
     ExpectSameFile(File("PEOPLE.DOC"), file);
 }
 

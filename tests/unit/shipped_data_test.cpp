@@ -180,7 +180,7 @@ TEST_F(ShippedCatalogue, TheCellsTheProgramWritesAreLeftBlank) {
         {81, 17, 40, 47, 4}, {68, 9, 39, 39, 0},  {68, 10, 40, 47, 4}, {68, 15, 43, 78, 8},
         {12, 9, 39, 39, 0},  {12, 10, 40, 47, 4}, {12, 12, 48, 49, 4}, {12, 17, 43, 78, 8},
         {8, 22, 53, 53, 4},  {3, 14, 72, 73, 4},  {6, 21, 55, 56, 4},  {11, 24, 11, 18, 0},
-        {11, 24, 51, 53, 0}, {11, 24, 76, 78, 0},
+        {11, 24, 51, 53, 0}, {11, 24, 76, 78, 0}, {28, 15, 47, 47, 0}, {28, 13, 69, 69, 4},
     };
     for (const auto& b : boxes) {
         for (int c = b.c1; c <= b.c2; ++c) {
@@ -206,6 +206,26 @@ TEST_F(ShippedCatalogue, TheCellsTheProgramWritesAreLeftBlank) {
                 const Cell* cell = At(n, r, c);
                 if (cell != nullptr) {
                     ASSERT_EQ(cell->ch, ' ') << "block " << n << " (" << r << "," << c << ")";
+                }
+            }
+}
+
+// The field pickers draw numbers, names, bar, marks and word digits in rows 6
+// to 15, columns 18 to 33; the search text stands on row 9, columns 13 to 65.
+TEST_F(ShippedCatalogue, PickerAndSearchTextsLeaveTheProgramsCellsBlank) {
+    const struct {
+        int block, r1, c1, r2, c2;
+    } areas[] = {{29, 6, 18, 15, 33},
+                 {30, 6, 18, 15, 33},
+                 {31, 6, 18, 15, 33},
+                 {26, 9, 13, 9, 65},
+                 {27, 9, 13, 9, 65}};
+    for (const auto& a : areas)
+        for (int r = a.r1; r <= a.r2; ++r)
+            for (int c = a.c1; c <= a.c2; ++c) {
+                const Cell* cell = At(a.block, r, c);
+                if (cell != nullptr) {
+                    ASSERT_EQ(cell->ch, ' ') << "block " << a.block << " (" << r << "," << c << ")";
                 }
             }
 }
