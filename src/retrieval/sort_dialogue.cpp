@@ -72,7 +72,7 @@ void SortDialogue(Status& status) {
             step = Step::Keys;
             break;
         case Step::Keys:
-            HelpContext = 19;
+            HelpContext = HelpTopic::SortKeys;
             ClearScreen();
             PickFields(NameMap, kSortKeysPick, keys, status);
             if (status == Status::Cancelled) {
@@ -83,7 +83,7 @@ void SortDialogue(Status& status) {
             if (nkeys > 0) step = Step::Directions;
             break;
         case Step::Directions: {
-            HelpContext = 20;
+            HelpContext = HelpTopic::SortDirections;
             ClearScreen();
             SelectFields(NameMap, keys.data(), ChosenNames);
             PickOptions options = kSortDirectionsPick;
@@ -102,7 +102,7 @@ void SortDialogue(Status& status) {
             break;
         }
         case Step::Words: {
-            HelpContext = 4;
+            HelpContext = HelpTopic::WordPicker;
             ClearScreen();
             PickOptions options = kSortWordsPick;
             options.maxPicks = static_cast<uint16_t>(nkeys);
