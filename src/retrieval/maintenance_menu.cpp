@@ -14,6 +14,7 @@
 #include "platform/file_routines.h"
 #include "platform/keys.h"
 #include "retrieval/search_list.h"
+#include "retrieval/sort_dialogue.h"
 #include "retrieval/update_records.h"
 #include "screen/catalogue_text.h"
 #include "screen/field_column.h"
@@ -211,7 +212,7 @@ void MaintenanceMenu() {
             SearchList(status);
             break;
         case '5':
-            // SortDialogue(status): the sort connects here.
+            SortDialogue(status);
             break;
         case '6':
             status = Status::CarryOn;
