@@ -97,6 +97,15 @@ TEST_F(HelpCoverage, EveryScreenShowsItsOwnTopic) {
         {"record form", Text("2\rclub\r\r"), 10, {kEsc, kEsc, K('\r'), kEsc}},
         {"configuration editor", Text("6\r"), 22, {kEsc}},
         {"printer list", Text("6\r\r") + std::vector<KeyPress>{S(Scan::F3)}, 0, {kEsc, kEsc}},
+        {"maintenance menu", Text("4\r"), 21, Text("6\r")},
+        {"update: fields to change", Text("4\r1\rclub\r\r"), 15, {kEsc, kEsc, K('6'), K('\r')}},
+        {"add fields: how many", Text("4\r2\rclub\r\r"), 16, {kEsc, kEsc, K('6'), K('\r')}},
+        {"delete fields: which", Text("4\r3\rclub\r\r"), 17, {kEsc, kEsc, K('6'), K('\r')}},
+        {"search: the field", Text("4\r4\rclub\r\r"), 18, {kEsc, kEsc, K('6'), K('\r')}},
+        {"search: the text",
+         Text("4\r4\rclub\r\r") + std::vector<KeyPress>{S(Scan::F4), S(Scan::F10)},
+         1,
+         {kEsc, kEsc, kEsc, K('6'), K('\r')}},
     };
     const std::map<int, std::vector<std::string>> openings = TopicOpenings();
 
