@@ -65,6 +65,7 @@ bool StartUp() {
 
 #include "screen/catalogue_text.h"
 #include "screen/screen_image.h"
+#include "support/screen_probe.h"
 
 namespace rx::test {
 
@@ -91,9 +92,9 @@ bool ScreenShowsBlock(const std::string& screen, uint8_t n) {
     BlockRows b = RenderBlock(n);
     if (b.rows.empty()) return false;
     for (std::size_t i = 0; i < b.rows.size(); ++i) {
-        std::size_t at = static_cast<std::size_t>(b.firstRow + static_cast<int>(i)) * 81 +
-                         static_cast<std::size_t>(b.firstColumn);
-        if (screen.compare(at, b.rows[i].size(), b.rows[i]) != 0) return false;
+        const int row = b.firstRow + static_cast<int>(i);
+        const int width = static_cast<int>(b.rows[i].size());
+        if (ScreenText(screen, row, b.firstColumn, width) != b.rows[i]) return false;
     }
     return true;
 }

@@ -12,6 +12,7 @@
 #include "platform/headless.h"
 #include "platform/keys.h"
 #include "screen/screen_image.h"
+#include "support/session.h"
 #include "support/test_home.h"
 
 namespace rx {
@@ -24,16 +25,8 @@ class ConfigurationEditorTest : public ::testing::Test {
     void SetUp() override {
         original = home.read('A', "ROSTERIX.SYS");
         ASSERT_TRUE(test::StartUp());
-        HeadlessRecordScreens(true);
     }
-    void Type(std::string_view s) { HeadlessPushText(s); } // "\r" is Enter
-    void Key(uint16_t scan) { HeadlessPushScan(scan); }
-    void Esc() { HeadlessPushKey(Char::Esc); }
-    void Run() {
-        HeadlessSetExhaustedLimit(0);
-        ConfigurationEditor();
-        EXPECT_EQ(HeadlessKeysLeft(), 0u);
-    }
+    void Run() { s.Run(ConfigurationEditor); }
     Bytes Settings() { return home.read('A', "ROSTERIX.SYS"); }
     // The file as a save of these values leaves it: bytes 0-207 only change.
     Bytes Saved(int scheme, int memoryKb) {
@@ -46,6 +39,7 @@ class ConfigurationEditorTest : public ::testing::Test {
     }
     int StoredMemoryKb() { return (original[2] | (original[3] << 8)) / 64; }
     test::TestHome home;
+    test::Session s;
     Bytes original;
 };
 
@@ -64,10 +58,10 @@ TEST_F(ConfigurationEditorTest, FieldsRefuseWhatIsOutOfRangeAndSaveWhatIsIn) {
     for (const Case& c : cases) {
         home.write('A', "ROSTERIX.SYS", original);
         ASSERT_TRUE(test::StartUp());
-        Type(c.colourKeys);
-        Type("\r"); // the printer field: Enter goes on
-        Type(c.memoryKeys);
-        Type("\r"); // the final question: Enter saves
+        s.Type(c.colourKeys);
+        s.Type("\r"); // the printer field: Enter goes on
+        s.Type(c.memoryKeys);
+        s.Type("\r"); // the final question: Enter saves
         Run();
         EXPECT_EQ(Settings(), Saved(c.scheme, c.memoryKb)) << c.what;
         EXPECT_EQ(SystemConfig.colourSchemeNumber, c.scheme) << c.what;
@@ -76,8 +70,9 @@ TEST_F(ConfigurationEditorTest, FieldsRefuseWhatIsOutOfRangeAndSaveWhatIsIn) {
 
 TEST_F(ConfigurationEditorTest, AColourIsPreviewedAndEscGivesBackTheSavedOne) {
     const int saved = SystemConfig.colourSchemeNumber;
-    Type("\b5\r"); // scheme 5 shows at once
-    Esc();         // in the printer field: leave without saving
+    s.Type("\b5\r"); // scheme 5 shows at once
+    const std::size_t printerField = s.Mark();
+    s.Esc(); // in the printer field: leave without saving
     Run();
     EXPECT_EQ(Settings(), original);
     EXPECT_EQ(SystemConfig.colourSchemeNumber, saved);
@@ -86,23 +81,24 @@ TEST_F(ConfigurationEditorTest, AColourIsPreviewedAndEscGivesBackTheSavedOne) {
     // While the printer field was read, the preview of scheme 5 was on screen.
     const auto& attributes = HeadlessAttributesAtReads();
     ASSERT_EQ(attributes.size(), 4u);
-    EXPECT_EQ(static_cast<uint8_t>(attributes[3][0]), ColourScheme(5)[2]); // the title bar, role 3
+    // The title bar, role 3.
+    EXPECT_EQ(static_cast<uint8_t>(attributes[printerField][0]), ColourScheme(5)[2]);
 }
 
 TEST_F(ConfigurationEditorTest, MovesBetweenFieldsAndTheFinalQuestion) {
     // F10 in the colour field goes straight to the final question; 3 goes back
     // to the memory, Up there to the printer even with an invalid value; Up
     // from the printer to the colour; F10 again, then Enter saves.
-    Type("\b2");
-    Key(Scan::F10);
-    Type("3");
-    Type("\r");      // answer 3: the memory field
-    Type("\b\b\b9"); // not a valid size
-    Key(Scan::Up);   // to the printer without a check
-    Key(Scan::Up);   // to the colour
-    Type("\b3");
-    Key(Scan::F10);
-    Type("\r"); // saves; the memory text "9" was never accepted
+    s.Type("\b2");
+    s.Press(Scan::F10);
+    s.Type("3");
+    s.Type("\r");      // answer 3: the memory field
+    s.Type("\b\b\b9"); // not a valid size
+    s.Press(Scan::Up); // to the printer without a check
+    s.Press(Scan::Up); // to the colour
+    s.Type("\b3");
+    s.Press(Scan::F10);
+    s.Type("\r"); // saves; the memory text "9" was never accepted
     Run();
     EXPECT_EQ(Settings(), Saved(3, StoredMemoryKb()));
 }
@@ -126,9 +122,9 @@ TEST_F(ConfigurationEditorTest, FinalQuestionAnswers) {
     for (const Case& c : cases) {
         home.write('A', "ROSTERIX.SYS", original);
         ASSERT_TRUE(test::StartUp());
-        Type("\b8");
-        Key(Scan::F10);
-        for (const KeyPress& k : c.answer) HeadlessPushKey(k.ch, k.ext);
+        s.Type("\b8");
+        s.Press(Scan::F10);
+        s.Push(c.answer);
         Run();
         EXPECT_EQ(Settings(), c.saved ? Saved(8, StoredMemoryKb()) : original) << c.what;
     }
@@ -140,20 +136,20 @@ TEST_F(ConfigurationEditorTest, SchemeTenIsKeptWhenTheColourIsNotChanged) {
     home.write('A', "ROSTERIX.SYS", ten);
     ASSERT_TRUE(test::StartUp());
     ASSERT_EQ(SystemConfig.colourSchemeNumber, 10);
-    Type("\r\r\r\r"); // colour, printer, memory, final question
+    s.Type("\r\r\r\r"); // colour, printer, memory, final question
     Run();
     EXPECT_EQ(Settings(), ten);
     // The field showed the scheme as 0.
-    EXPECT_EQ(HeadlessScreensAtReads().at(0)[10 * 81 + 44], '0');
+    EXPECT_EQ(test::ScreenChar(s.At(0), 10, 44), '0');
 }
 
 TEST_F(ConfigurationEditorTest, APrinterTakenStaysForTheRunButIsNotSavedOnEsc) {
     const uint16_t before = SystemConfig.printerNumber;
-    Type("\r");      // colour as it is
-    Key(Scan::F3);   // the printer list
-    Key(Scan::Down); // the next printer
-    Key(Scan::F10);  // take it
-    Esc();           // leave the editor without saving
+    s.Type("\r");        // colour as it is
+    s.Press(Scan::F3);   // the printer list
+    s.Press(Scan::Down); // the next printer
+    s.Press(Scan::F10);  // take it
+    s.Esc();             // leave the editor without saving
     Run();
     EXPECT_EQ(Settings(), original);
     EXPECT_NE(SystemConfig.printerNumber, before);
@@ -168,7 +164,7 @@ TEST_F(ConfigurationEditorTest, AFailedSaveKeepsTheOldFileWholeAndSaysSo) {
     for (int n = 1; n <= 12; ++n) {
         home.write('A', "ROSTERIX.SYS", original);
         ASSERT_TRUE(test::StartUp());
-        Type("\b9\r\r\r\r");
+        s.Type("\b9\r\r\r\r");
         HeadlessFailFileCall(n, FaultKind::DiskFull, false);
         HeadlessSetExhaustedLimit(8); // the answers: Esc, as the script has run out
         ConfigurationEditor();

@@ -16,6 +16,7 @@
 #include "screen/screen_image.h"
 #include "startup/initialise.h"
 #include "storage/record_cache.h"
+#include "support/screen_probe.h"
 #include "support/test_home.h"
 
 namespace rx {
@@ -86,9 +87,9 @@ TEST_F(CriticalDialogueTest, ThreeLayouts) {
         test::BlockRows b52 = test::RenderBlock(52);
         // The first row of block 52's text, at its stored place or 6 columns right.
         auto shownAt = [&](int shift) {
-            std::size_t at = static_cast<std::size_t>(b52.firstRow) * 81 +
-                             static_cast<std::size_t>(b52.firstColumn + shift);
-            return seen.compare(at, b52.rows[0].size(), b52.rows[0]) == 0;
+            const int width = static_cast<int>(b52.rows[0].size());
+            return test::ScreenText(seen, b52.firstRow, b52.firstColumn + shift, width) ==
+                   b52.rows[0];
         };
         // Blocks 52 and 53 are laid out alike; 53 serves the pick-mode directory.
         EXPECT_EQ(shownAt(0), style != CritErrorLayout::ShiftedRight);

@@ -28,9 +28,7 @@ const Rect kPickBox{5, 66, 17, 73};
 const Rect kViewBox{7, 59, 15, 66};
 constexpr int kEchoRow = 15, kEchoColumn = 44;
 
-constexpr Key kUp{0, Scan::Up}, kDown{0, Scan::Down}, kPgDn{0, Scan::PgDn}, kF1{0, Scan::F1},
-    kF2{0, Scan::F2}, kF10{0, Scan::F10}, kEnter{Char::Enter, 0}, kEsc{Char::Esc, 0},
-    kLetter{'a', 0};
+constexpr Key kLetter{'a', 0};
 
 std::string Padded(std::string s) {
     s.resize(8, ' ');
@@ -263,7 +261,7 @@ TEST_F(DirectoryTest, ADriveNotReadyWhileReadingEndsAsEscWithTheScreenIntact) {
         ASSERT_EQ(HeadlessScreensAtReads().size(), reads + c.keys.size());
         const std::string& atDialogue = HeadlessScreensAtReads().at(reads);
         EXPECT_TRUE(ScreenShowsBlock(atDialogue, c.pick ? 53 : 52)) << "the dialogue as stored";
-        EXPECT_EQ(atDialogue.substr(c.pick ? 2 * 81 + 71 : 4 * 81 + 66, 1), "B");
+        EXPECT_EQ(c.pick ? ScreenChar(atDialogue, 2, 71) : ScreenChar(atDialogue, 4, 66), 'B');
         if (c.status == Status::Done) {
             EXPECT_EQ(Seen(reads + 1, 7, 59, 8), Padded("AA")) << "read once the drive is ready";
         }

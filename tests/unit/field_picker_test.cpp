@@ -18,8 +18,6 @@ namespace {
 
 using namespace test;
 
-constexpr Key kUp{0, Scan::Up}, kDown{0, Scan::Down}, kF4{0, Scan::F4}, kF6{0, Scan::F6},
-    kF7{0, Scan::F7}, kF10{0, Scan::F10}, kEsc{Char::Esc, 0};
 Key Digit(char d) {
     return {static_cast<uint16_t>(d), 0};
 }
@@ -188,9 +186,7 @@ TEST_F(FieldPickerTest, OrderColumnAndMaximum) {
     EXPECT_EQ(Picks(), (std::vector<int>{3, 1, 3})) << "a fourth pick is refused";
     EXPECT_EQ(ImageText(23, 36, 1), "3");
     const std::string& seen = HeadlessScreensAtReads().back();
-    auto at = [&](int r, int c, int n) {
-        return seen.substr(static_cast<std::size_t>(r * 81 + c), static_cast<std::size_t>(n));
-    };
+    auto at = [&](int r, int c, int n) { return ScreenText(seen, r, c, n); };
     EXPECT_EQ(at(kFirstRow, 47, 11), "1 .TOWN    ");
     EXPECT_EQ(at(kFirstRow + 1, 47, 11), "2 .NAME    ");
     EXPECT_EQ(at(kFirstRow + 2, 47, 11), "3 .TOWN    ");

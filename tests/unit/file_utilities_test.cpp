@@ -20,6 +20,7 @@
 #include "storage/list_file.h"
 #include "storage/record_transfer.h"
 #include "support/list_fixture.h"
+#include "support/screen_probe.h"
 #include "support/test_home.h"
 
 namespace rx {
@@ -286,7 +287,7 @@ TEST_F(FileUtilitiesTest, DeleteRemovesTheFileAndItsNameFieldStartsEmpty) {
 
     const std::size_t reads = HeadlessScreensAtReads().size();
     EXPECT_EQ(Run(DeleteList, "two\r\r"), Status::Done);
-    EXPECT_EQ(HeadlessScreensAtReads().at(reads).substr(15 * 81 + 44, 8), "        ");
+    EXPECT_EQ(test::ScreenText(HeadlessScreensAtReads().at(reads), 15, 44, 8), "        ");
     EXPECT_EQ(Files(), std::vector<std::string>{});
 }
 

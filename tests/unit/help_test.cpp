@@ -11,6 +11,7 @@
 #include "screen/screen_image.h"
 #include "startup/main_program.h"
 #include "support/catalogue_builder.h"
+#include "support/screen_probe.h"
 #include "support/test_home.h"
 
 namespace rx {
@@ -94,7 +95,7 @@ class HelpTest : public ::testing::Test {
 
 // Row r (first 10 columns) of the screen the user saw at key read k.
 std::string SeenRow(std::size_t k, int r) {
-    return HeadlessScreensAtReads().at(k).substr(static_cast<std::size_t>(r) * 81, 10);
+    return test::ScreenText(HeadlessScreensAtReads().at(k), r, 0, 10);
 }
 
 TEST_F(HelpTest, OpeningScreenUsesPageKeysOnly) {
@@ -171,7 +172,7 @@ TEST_F(HelpTest, MissingHelpFileAsksAgainUntilEsc) {
     ShowHelp();
     EXPECT_EQ(HeadlessKeysLeft(), 0u);
     ASSERT_EQ(HeadlessScreensAtReads().size(), 2u);
-    EXPECT_EQ(HeadlessScreensAtReads()[1].substr(10 * 81 + 10, 7), "NO HELP");
+    EXPECT_EQ(test::ScreenText(HeadlessScreensAtReads()[1], 10, 10, 7), "NO HELP");
     EXPECT_EQ(HeadlessScreenText(), before);
 }
 
@@ -204,7 +205,7 @@ TEST_F(HelpTest, DamagedTopicsShowTheDamageMessage) {
         ShowHelp();
         EXPECT_EQ(HeadlessKeysLeft(), 0u);
         ASSERT_EQ(HeadlessScreensAtReads().size(), 1u);
-        EXPECT_EQ(HeadlessScreensAtReads()[0].substr(10 * 81 + 10, 7), "DAMAGED");
+        EXPECT_EQ(test::ScreenText(HeadlessScreensAtReads()[0], 10, 10, 7), "DAMAGED");
     }
 }
 

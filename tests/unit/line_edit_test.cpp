@@ -6,21 +6,18 @@
 #include "platform/keys.h"
 #include "screen/line_edit.h"
 #include "screen/screen_image.h"
+#include "support/screen_probe.h"
 #include "support/test_home.h"
 
 namespace rx {
 namespace {
 
-struct Key {
-    uint16_t ch, ext;
-};
-constexpr Key K(char c) {
-    return {static_cast<uint8_t>(c), 0};
-}
-constexpr Key S(uint16_t scan) {
-    return {0, scan};
-}
-const Key kEnter{Char::Enter, 0}, kEsc{Char::Esc, 0}, kBack{Char::Backspace, 0};
+using test::Ch;
+using test::Ext;
+using test::kBack;
+using test::kEnter;
+using test::kEsc;
+using test::Key;
 
 struct Outcome {
     EditResult result;
@@ -58,49 +55,61 @@ TEST_F(LineEditTest, KeysOfTheBox) {
         std::string text;
     };
     const Case cases[] = {
-        {"typing", "", {K('a'), K('b'), K('c'), kEnter}, 8, "abc"},
-        {"overwrite", "abc", {K('X'), kEnter}, 8, "Xbc"},
-        {"one cell: a second digit replaces the first", "", {K('1'), K('2'), kEnter}, 1, "2"},
+        {"typing", "", {Ch('a'), Ch('b'), Ch('c'), kEnter}, 8, "abc"},
+        {"overwrite", "abc", {Ch('X'), kEnter}, 8, "Xbc"},
+        {"one cell: a second digit replaces the first", "", {Ch('1'), Ch('2'), kEnter}, 1, "2"},
         {"insert in the middle",
          "abcd",
-         {S(Scan::Right), S(Scan::Ins), K('X'), kEnter},
+         {Ext(Scan::Right), Ext(Scan::Ins), Ch('X'), kEnter},
          8,
          "aXbcd"},
         {"insert pushes the last character out",
          "abcde",
-         {S(Scan::Ins), K('X'), kEnter},
+         {Ext(Scan::Ins), Ch('X'), kEnter},
          5,
          "Xabcd"},
         {"insert on the last cell is ignored",
          "",
-         {K('a'), K('b'), K('c'), S(Scan::Ins), K('x'), kEnter},
+         {Ch('a'), Ch('b'), Ch('c'), Ext(Scan::Ins), Ch('x'), kEnter},
          3,
          "abc"},
-        {"typing stops on the last cell", "", {K('a'), K('b'), K('c'), K('d'), kEnter}, 3, "abd"},
-        {"backspace at the end", "abc", {S(Scan::End), kBack, kEnter}, 8, "ab"},
+        {"typing stops on the last cell",
+         "",
+         {Ch('a'), Ch('b'), Ch('c'), Ch('d'), kEnter},
+         3,
+         "abd"},
+        {"backspace at the end", "abc", {Ext(Scan::End), kBack, kEnter}, 8, "ab"},
         {"backspace on the first cell deletes it", "abc", {kBack, kEnter}, 8, "bc"},
-        {"del", "abc", {S(Scan::Right), S(Scan::Del), kEnter}, 8, "ac"},
+        {"del", "abc", {Ext(Scan::Right), Ext(Scan::Del), kEnter}, 8, "ac"},
         {"del on a full box blanks the last cell",
          "abc",
-         {S(Scan::End), S(Scan::Del), kEnter},
+         {Ext(Scan::End), Ext(Scan::Del), kEnter},
          3,
          "ab"},
         {"left stops at the first cell",
          "abc",
-         {S(Scan::Left), S(Scan::Left), K('Z'), kEnter},
+         {Ext(Scan::Left), Ext(Scan::Left), Ch('Z'), kEnter},
          8,
          "Zbc"},
         {"right stops at the last cell",
          "ab",
-         {S(Scan::Right), S(Scan::Right), S(Scan::Right), K('Z'), kEnter},
+         {Ext(Scan::Right), Ext(Scan::Right), Ext(Scan::Right), Ch('Z'), kEnter},
          3,
          "abZ"},
-        {"home", "abc", {S(Scan::End), S(Scan::Home), K('Z'), kEnter}, 8, "Zbc"},
-        {"end goes after the last character", "ab d", {S(Scan::End), K('e'), kEnter}, 8, "ab de"},
-        {"end on a blank box lands on cell 2", "", {S(Scan::End), K('q'), kEnter}, 8, " q"},
+        {"home", "abc", {Ext(Scan::End), Ext(Scan::Home), Ch('Z'), kEnter}, 8, "Zbc"},
+        {"end goes after the last character",
+         "ab d",
+         {Ext(Scan::End), Ch('e'), kEnter},
+         8,
+         "ab de"},
+        {"end on a blank box lands on cell 2", "", {Ext(Scan::End), Ch('q'), kEnter}, 8, " q"},
         {"leading blanks stay, trailing ones go", "  ab  ", {kEnter}, 8, "  ab"},
         {"an all-blank box returns nothing", "   ", {kEnter}, 8, ""},
-        {"characters outside the set are ignored", "", {K('a'), K('{'), K('b'), kEnter}, 8, "ab"},
+        {"characters outside the set are ignored",
+         "",
+         {Ch('a'), Ch('{'), Ch('b'), kEnter},
+         8,
+         "ab"},
         {"initial text longer than the box is cut", "abcdefghij", {kEnter}, 4, "abcd"},
     };
     for (const Case& c : cases) {
@@ -126,14 +135,19 @@ TEST_F(LineEditTest, HowTheInputEnds) {
         std::string text;
     };
     const Case cases[] = {
-        {"Enter", {K('a'), kEnter}, {}, EditResult::Enter, 0, "a"},
-        {"Down", {K('a'), S(Scan::Down)}, {}, EditResult::Enter, Scan::Down, "a"},
-        {"Up", {K('a'), S(Scan::Up)}, {}, EditResult::Up, Scan::Up, "a"},
-        {"Esc keeps the typed text", {K('a'), K('b'), kEsc}, {}, EditResult::Esc, 0, "ab"},
-        {"F10 terminator", {K('a'), S(Scan::F10)}, f10, EditResult::Terminator, Scan::F10, "a"},
-        {"Up as terminator wins over Up", {S(Scan::Up)}, up, EditResult::Terminator, Scan::Up, ""},
+        {"Enter", {Ch('a'), kEnter}, {}, EditResult::Enter, 0, "a"},
+        {"Down", {Ch('a'), Ext(Scan::Down)}, {}, EditResult::Enter, Scan::Down, "a"},
+        {"Up", {Ch('a'), Ext(Scan::Up)}, {}, EditResult::Up, Scan::Up, "a"},
+        {"Esc keeps the typed text", {Ch('a'), Ch('b'), kEsc}, {}, EditResult::Esc, 0, "ab"},
+        {"F10 terminator", {Ch('a'), Ext(Scan::F10)}, f10, EditResult::Terminator, Scan::F10, "a"},
+        {"Up as terminator wins over Up",
+         {Ext(Scan::Up)},
+         up,
+         EditResult::Terminator,
+         Scan::Up,
+         ""},
         {"other extended keys do nothing",
-         {S(Scan::F5), S(Scan::PgDn), kEnter},
+         {Ext(Scan::F5), Ext(Scan::PgDn), kEnter},
          f10,
          EditResult::Enter,
          0,
@@ -151,7 +165,8 @@ TEST_F(LineEditTest, HowTheInputEnds) {
 TEST_F(LineEditTest, CursorCellAndShape) {
     HeadlessRecordScreens(true);
     // Start: cursor cell 1 marked; after Right cell 2; in insert mode the block cursor.
-    Outcome o = Edit("abc", {S(Scan::Right), S(Scan::Ins), K('Z'), S(Scan::Alt1 + 4), kEnter});
+    Outcome o =
+        Edit("abc", {Ext(Scan::Right), Ext(Scan::Ins), Ch('Z'), Ext(Scan::Alt1 + 4), kEnter});
     EXPECT_EQ(o.text, "aZbc");
     EXPECT_EQ(ImageCell(5, 10)[1], 4) << "every cell has its own attribute back";
     EXPECT_EQ(ImageCell(5, 12)[1], 4);

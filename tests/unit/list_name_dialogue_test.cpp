@@ -24,41 +24,13 @@
 #include "storage/list_file.h"
 #include "storage/record_search.h"
 #include "support/catalogue_builder.h"
+#include "support/screen_probe.h"
 #include "support/test_home.h"
 
 namespace rx {
 namespace {
 
 using namespace test;
-
-struct Key {
-    uint16_t ch, ext;
-};
-using Keys = std::vector<Key>;
-constexpr Key kUp{0, Scan::Up}, kDown{0, Scan::Down}, kRight{0, Scan::Right}, kF1{0, Scan::F1},
-    kF2{0, Scan::F2}, kF3{0, Scan::F3}, kF5{0, Scan::F5}, kF10{0, Scan::F10},
-    kEnter{Char::Enter, 0}, kEsc{Char::Esc, 0}, kSpace{Char::Space, 0};
-
-Keys T(const char* text) {
-    Keys keys;
-    for (const char* p = text; *p != '\0'; ++p) keys.push_back({static_cast<uint8_t>(*p), 0});
-    return keys;
-}
-Keys operator+(Keys a, const Keys& b) {
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
-}
-Keys operator+(Keys a, Key b) {
-    a.push_back(b);
-    return a;
-}
-Keys operator+(Key a, const Keys& b) {
-    return Keys{a} + b;
-}
-
-void Push(const Keys& keys) {
-    for (const Key& k : keys) HeadlessPushKey(k.ch, k.ext);
-}
 
 std::string Padded(std::string s, std::size_t n = 8) {
     s.resize(n, ' ');
@@ -135,11 +107,6 @@ At WhereAt(std::size_t k, const ListOpenOptions& o) {
     return At::Nowhere;
 }
 
-std::string Seen(std::size_t k, int r, int c, int n) {
-    return HeadlessScreensAtReads().at(k).substr(static_cast<std::size_t>(r * 81 + c),
-                                                 static_cast<std::size_t>(n));
-}
-
 std::string FcbName(const Fcb& fcb) {
     return std::string(fcb.b.begin() + 1, fcb.b.begin() + 12);
 }
@@ -162,12 +129,12 @@ struct Form {
     uint16_t numberMax;
     Keys toConfirm; // from the opening of the form to the final question
 };
-const Form kCreate{"create", &kCreateListOptions, 10, T("new\r3\r")};
-const Form kSingle{"single list", &kAddRecordsOptions, 0, T("list\r")};
-const Form kTwoNew{"two lists, second new", &kSelectAndExtractOptions, 0, T("list\rnew\r")};
-const Form kAppend{"append", &kAppendListOptions, 0, T("list\rlist2\r")};
-const Form kMaster{"master listing", &kPrintMasterListingOptions, 0, T("list\r\r")};
-const Form kLabels{"labels", &kPrintLabelsOptions, 4, T("list\r2\r\r")};
+const Form kCreate{"create", &kCreateListOptions, 10, Text("new\r3\r")};
+const Form kSingle{"single list", &kAddRecordsOptions, 0, Text("list\r")};
+const Form kTwoNew{"two lists, second new", &kSelectAndExtractOptions, 0, Text("list\rnew\r")};
+const Form kAppend{"append", &kAppendListOptions, 0, Text("list\rlist2\r")};
+const Form kMaster{"master listing", &kPrintMasterListingOptions, 0, Text("list\r\r")};
+const Form kLabels{"labels", &kPrintLabelsOptions, 4, Text("list\r2\r\r")};
 
 class ListNameDialogueTest : public ::testing::Test {
   protected:
@@ -231,7 +198,7 @@ TEST_F(ListNameDialogueTest, TheFieldMarksCanBeToldApart) {
 
 TEST_F(ListNameDialogueTest, OpensOnTheNameAndUpReachesTheDrive) {
     Begin(kSingle);
-    EXPECT_EQ(Run(kSingle, T("o") + kUp + T("d\rother\r\r")), Status::Done);
+    EXPECT_EQ(Run(kSingle, Text("o") + kUp + Text("d\rother\r\r")), Status::Done);
 
     EXPECT_EQ(Where(0, kSingle), At::FirstName);
     EXPECT_EQ(Seen(reads, 13, 39, 1), "B") << "the drive shown when the form opens";
@@ -267,45 +234,47 @@ TEST_F(ListNameDialogueTest, FieldOrderAndUpMovesOfEveryForm) {
          {{At::FirstName, {kUp}},
           {At::FirstDrive, {kUp}}, // Up in the drive field stays there
           {At::FirstDrive, {kEnter}},
-          {At::FirstName, T("list\r")},
+          {At::FirstName, Text("list\r")},
           {At::Confirm, {kEnter}}},
          Status::Done},
         {kCreate,
-         {{At::FirstName, T("new\r")},
+         {{At::FirstName, Text("new\r")},
           {At::Number, {kUp}},
           {At::FirstName, {kEnter}},
-          {At::Number, T("3\r")},
+          {At::Number, Text("3\r")},
           {At::Confirm, {kEnter}}},
          Status::Done},
         {kTwoNew,
-         {{At::FirstName, T("list\r")},
+         {{At::FirstName, Text("list\r")},
           {At::SecondName, {kUp}},
           {At::SecondDrive, {kUp}}, // Up from the second drive goes to the first name
           {At::FirstName, {kEnter}},
           {At::SecondName, {kUp}},
           {At::SecondDrive, {kDown}},
-          {At::SecondName, T("new\r")},
+          {At::SecondName, Text("new\r")},
           {At::Confirm, {kEnter}}},
          Status::Done},
         {kAppend,
-         {{At::FirstName, T("list\r")}, {At::SecondName, T("list2\r")}, {At::Confirm, {kF10}}},
+         {{At::FirstName, Text("list\r")},
+          {At::SecondName, Text("list2\r")},
+          {At::Confirm, {kF10}}},
          Status::Done},
         {kMaster,
-         {{At::FirstName, T("list\r")},
+         {{At::FirstName, Text("list\r")},
           {At::Printer, {kUp}},
           {At::FirstName, {kEnter}},
-          {At::Printer, T("x")}, // any other key moves on as the field was entered
-          {At::Confirm, T("2\r")},
+          {At::Printer, Text("x")}, // any other key moves on as the field was entered
+          {At::Confirm, Text("2\r")},
           {At::Printer, {kF3, kEsc}}, // Esc in the printer list stays in the field,
-          {At::Printer, T("x")},      // and so does any other key after it
+          {At::Printer, Text("x")},   // and so does any other key after it
           {At::Printer, {kEnter}},
           {At::Confirm, {kEnter}}},
          Status::Done},
         {kLabels,
-         {{At::FirstName, T("list\r")},
+         {{At::FirstName, Text("list\r")},
           {At::Number, {kUp}},
           {At::FirstName, {kEnter}},
-          {At::Number, T("2\r")},
+          {At::Number, Text("2\r")},
           {At::Printer, {kUp}}, // Up from the printer goes to the number
           {At::Number, {kDown}},
           {At::Printer, {kEsc}}},
@@ -334,19 +303,19 @@ TEST_F(ListNameDialogueTest, TheDriveField) {
         int bells;
         Status status;
     } cases[] = {
-        {"a lower-case letter of a drive found", T("d\rlist\r\r"), 'D', 0, Status::Done},
-        {"a drive not found is refused when the field is left", T("c\rb\rlist\r\r"), 'B', 1,
+        {"a lower-case letter of a drive found", Text("d\rlist\r\r"), 'D', 0, Status::Done},
+        {"a drive not found is refused when the field is left", Text("c\rb\rlist\r\r"), 'B', 1,
          Status::Done},
-        {"typing a drive not found rings nothing; Esc restores the drive", T("c") + kEsc, 'B', 0,
+        {"typing a drive not found rings nothing; Esc restores the drive", Text("c") + kEsc, 'B', 0,
          Status::Cancelled},
-        {"Up accepts and stays in the drive field", T("d") + kUp + T("b\rlist\r\r"), 'B', 0,
+        {"Up accepts and stays in the drive field", Text("d") + kUp + Text("b\rlist\r\r"), 'B', 0,
          Status::Done},
-        {"F10 and Down accept", T("d") + kF10 + T("list\r\r"), 'D', 0, Status::Done},
-        {"an extended key is no drive", kF5 + (kDown + T("d") + kDown + T("list\r\r")), 'D', 1,
-         Status::Done},
-        {"a digit is no drive", T("1\rd\rlist\r\r"), 'D', 1, Status::Done},
+        {"F10 and Down accept", Text("d") + kF10 + Text("list\r\r"), 'D', 0, Status::Done},
+        {"an extended key is no drive", kF5 + (kDown + Text("d") + kDown + Text("list\r\r")), 'D',
+         1, Status::Done},
+        {"a digit is no drive", Text("1\rd\rlist\r\r"), 'D', 1, Status::Done},
         {"a character above z is not lowered into a letter",
-         Keys{{0x81, 0}, kEnter} + T("d\rlist\r\r"), 'D', 1, Status::Done},
+         Keys{{0x81, 0}, kEnter} + Text("d\rlist\r\r"), 'D', 1, Status::Done},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -360,7 +329,7 @@ TEST_F(ListNameDialogueTest, TheDriveField) {
     }
     // The typed letter is shown in the cell and in the indicator at once.
     Begin(kSingle);
-    Run(kSingle, kUp + T("c") + kEsc);
+    Run(kSingle, kUp + Text("c") + kEsc);
     EXPECT_EQ(Seen(reads + 2, 13, 39, 1), "C");
     EXPECT_EQ(Seen(reads + 2, 21, 50, 1), "C");
 }
@@ -386,7 +355,7 @@ TEST_F(ListNameDialogueTest, NamesOutsideTheFileNameCharactersAreRefusedWithoutT
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Begin(kCreate, c.stored);
-        const Keys typed = T(c.typed);
+        const Keys typed = Text(c.typed);
         EXPECT_EQ(Run(kCreate, typed + kEnter + kSpace + kEsc), Status::Cancelled);
         EXPECT_TRUE(ScreenShowsBlock(Screen(typed.size() + 1), 65));
         EXPECT_EQ(Where(typed.size() + 2, kCreate), At::FirstName) << "back in the name";
@@ -412,7 +381,7 @@ TEST_F(ListNameDialogueTest, NamesOfTheUsableCharactersAreLookedForAsTyped) {
         SCOPED_TRACE(c.file);
         home.write('B', c.file, {});
         Begin(kSingle);
-        EXPECT_EQ(Run(kSingle, T(c.typed) + kEnter + kEnter), Status::Done);
+        EXPECT_EQ(Run(kSingle, Text(c.typed) + kEnter + kEnter), Status::Done);
         std::string expected = c.file;
         expected = Padded(expected.substr(0, expected.find('.')));
         EXPECT_EQ(HeaderName(), expected);
@@ -432,13 +401,13 @@ TEST_F(ListNameDialogueTest, ListsThatMustExistOrMustBeNew) {
     } cases[] = {
         {"a list that does not exist", kSingle, {}, "nolist", 42, At::FirstName},
         {"a new list that exists", kCreate, {}, "list", 43, At::FirstName},
-        {"a second list that must be new", kTwoNew, T("list\r"), "list2", 43, At::SecondName},
-        {"a second list that must exist", kAppend, T("list\r"), "none", 42, At::SecondName},
+        {"a second list that must be new", kTwoNew, Text("list\r"), "list2", 43, At::SecondName},
+        {"a second list that must exist", kAppend, Text("list\r"), "none", 42, At::SecondName},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Begin(c.form);
-        const Keys upToCheck = c.before + T(c.name) + kEnter;
+        const Keys upToCheck = c.before + Text(c.name) + kEnter;
         EXPECT_EQ(Run(c.form, upToCheck + kSpace + kEsc), Status::Cancelled);
         EXPECT_TRUE(ScreenShowsBlock(Screen(upToCheck.size()), c.message));
         EXPECT_EQ(Where(upToCheck.size() + 1, c.form), c.back);
@@ -468,26 +437,27 @@ TEST_F(ListNameDialogueTest, TheNumberField) {
         int bells;
         uint16_t value;
     } cases[] = {
-        {"labels: 5 is above the maximum", kLabels, T("5\r2\r"), 1, 2},
-        {"labels: 0 is refused", kLabels, T("0\r2\r"), 1, 2},
-        {"labels: an empty field is refused", kLabels, T("\r2\r"), 1, 2},
-        {"labels: 4 is the maximum", kLabels, T("4\r"), 0, 4},
-        {"a digit in the second cell", kLabels, kRight + T("3\r"), 0, 3},
-        {"create: 10 fields", kCreate, T("10\r"), 0, 10},
-        {"create: 11 is refused and shown empty again", kCreate, T("11\r7\r"), 1, 7},
+        {"labels: 5 is above the maximum", kLabels, Text("5\r2\r"), 1, 2},
+        {"labels: 0 is refused", kLabels, Text("0\r2\r"), 1, 2},
+        {"labels: an empty field is refused", kLabels, Text("\r2\r"), 1, 2},
+        {"labels: 4 is the maximum", kLabels, Text("4\r"), 0, 4},
+        {"a digit in the second cell", kLabels, kRight + Text("3\r"), 0, 3},
+        {"create: 10 fields", kCreate, Text("10\r"), 0, 10},
+        {"create: 11 is refused and shown empty again", kCreate, Text("11\r7\r"), 1, 7},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Begin(c.form);
         const bool labels = &c.form == &kLabels;
-        const Keys keys = T(labels ? "list\r" : "new\r") + c.number + T(labels ? "\r\r" : "\r");
+        const Keys keys =
+            Text(labels ? "list\r" : "new\r") + c.number + Text(labels ? "\r\r" : "\r");
         EXPECT_EQ(Run(c.form, keys), Status::Done);
         EXPECT_EQ(NumberFieldValue, c.value);
         EXPECT_EQ(Bells(), c.bells);
     }
     // The number is 0 whenever the dialogue opens, so the field starts empty.
     Begin(kLabels);
-    EXPECT_EQ(Run(kLabels, T("list\r") + kEsc), Status::Cancelled);
+    EXPECT_EQ(Run(kLabels, Text("list\r") + kEsc), Status::Cancelled);
     EXPECT_EQ(Seen(reads + 5, 12, 48, 2), "  ");
     EXPECT_EQ(NumberFieldValue, 0);
 }
@@ -500,7 +470,7 @@ TEST_F(ListNameDialogueTest, TheNumberFieldHasItsOwnHelpTopic) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.topic);
         Begin(c.form);
-        const Keys name = T(&c.form == &kCreate ? "new\r" : "list\r");
+        const Keys name = Text(&c.form == &kCreate ? "new\r" : "list\r");
         const Keys keys = name + kF1 + kEsc + kUp + kF1 + kEsc + kEsc;
         EXPECT_EQ(Run(c.form, keys), Status::Cancelled);
         const std::size_t k = name.size() + 1; // the first key read by the help viewer
@@ -569,13 +539,13 @@ TEST_F(ListNameDialogueTest, F2PicksOrShowsTheLists) {
 
     // A cancelled pick keeps the typed name and stays in the field.
     Begin(kSingle);
-    EXPECT_EQ(Run(kSingle, T("zz") + kF2 + kEsc + kEsc), Status::Cancelled);
+    EXPECT_EQ(Run(kSingle, Text("zz") + kF2 + kEsc + kEsc), Status::Cancelled);
     EXPECT_EQ(Where(4, kSingle), At::FirstName);
     EXPECT_EQ(Seen(reads + 4, 15, 44, 8), "ZZ      ");
 
     // A name that must be new: the lists are only shown.
     Begin(kCreate);
-    EXPECT_EQ(Run(kCreate, T("nu") + kF2 + kF2 + T("\r1\r\r")), Status::Done);
+    EXPECT_EQ(Run(kCreate, Text("nu") + kF2 + kF2 + Text("\r1\r\r")), Status::Done);
     EXPECT_TRUE(ScreenShowsBlock(Screen(3), 10));
     EXPECT_EQ(Seen(reads + 3, 7, 59, 8), "AA      ");
     EXPECT_EQ(Where(4, kCreate), At::FirstName);
@@ -584,12 +554,12 @@ TEST_F(ListNameDialogueTest, F2PicksOrShowsTheLists) {
 
     // The second name of a two-list form with a new second list: shown only.
     Begin(kTwoNew);
-    EXPECT_EQ(Run(kTwoNew, T("list\r") + kF2 + kF2 + kEsc), Status::Cancelled);
+    EXPECT_EQ(Run(kTwoNew, Text("list\r") + kF2 + kF2 + kEsc), Status::Cancelled);
     EXPECT_TRUE(ScreenShowsBlock(Screen(6), 10));
 
     // F2 in the drive field shows the lists of the drive being typed.
     Begin(kSingle);
-    EXPECT_EQ(Run(kSingle, kUp + T("d") + kF2 + kF2 + kEsc), Status::Cancelled);
+    EXPECT_EQ(Run(kSingle, kUp + Text("d") + kF2 + kF2 + kEsc), Status::Cancelled);
     EXPECT_TRUE(ScreenShowsBlock(Screen(3), 10));
     EXPECT_EQ(Seen(reads + 3, 4, 66, 1), "D");
     EXPECT_EQ(Seen(reads + 3, 7, 59, 8), "LIST    ");
@@ -611,7 +581,7 @@ TEST_F(ListNameDialogueTest, ADriveNotReadyDuringTheCheck) {
         SCOPED_TRACE(c.what);
         Begin(kSingle);
         HeadlessFailFileCall(1, FaultKind::NotReady, c.persistent);
-        EXPECT_EQ(Run(kSingle, T("list\r") + c.afterDialogue), c.status);
+        EXPECT_EQ(Run(kSingle, Text("list\r") + c.afterDialogue), c.status);
         // The pop-up stands six columns right of its stored place.
         EXPECT_EQ(Seen(reads + 5, 6, 6, 22), "THE DRIVE IS NOT READY");
         EXPECT_TRUE(ScreenShowsBlock(Screen(5), 41)) << "over the check message";

@@ -20,6 +20,7 @@
 #include "startup/main_program.h"
 #include "storage/field_list.h"
 #include "storage/list_file.h"
+#include "support/screen_probe.h"
 #include "support/test_home.h"
 
 namespace rx {
@@ -105,7 +106,7 @@ TEST_F(OpenListTest, AnExistingListHasItsFieldNamesLoaded) {
     Begin();
     EXPECT_EQ(Open(kAddRecordsOptions, "people\r\r"), Status::Done);
     EXPECT_EQ(HelpContext, 7);
-    EXPECT_EQ(HeadlessScreensAtReads().at(reads).substr(13 * 81 + 39, 1), "B");
+    EXPECT_EQ(test::ScreenChar(HeadlessScreensAtReads().at(reads), 13, 39), 'B');
 
     ASSERT_EQ(NameMap.count, 2);
     EXPECT_EQ(std::string(NameMap.entry(1).value.view()), "NAME");

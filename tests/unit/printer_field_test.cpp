@@ -28,8 +28,7 @@ const Rect kBox{15, 43, 15, 78};
 const char* const kNames[] = {"PRINTER ONE", "PRINTER TWO", "THIRD PRINTER"};
 constexpr int kPrinters = 3;
 
-constexpr Key kUp{0, Scan::Up}, kDown{0, Scan::Down}, kF1{0, Scan::F1}, kF3{0, Scan::F3},
-    kF10{0, Scan::F10}, kEnter{Char::Enter, 0}, kEsc{Char::Esc, 0}, kLetter{'q', 0};
+constexpr Key kLetter{'q', 0};
 
 std::string Box(const char* name) {
     std::string s = name;

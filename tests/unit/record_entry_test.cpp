@@ -15,6 +15,7 @@
 #include "storage/record_search.h"
 #include "storage/record_transfer.h"
 #include "support/list_fixture.h"
+#include "support/screen_probe.h"
 #include "support/test_home.h"
 
 namespace rx {
@@ -64,11 +65,11 @@ class BrowseTest : public ::testing::Test {
     }
     // The record number on the status line at key read k.
     std::string ShownNumber(std::size_t k) {
-        return HeadlessScreensAtReads().at(k).substr(24 * 81 + 76, 3);
+        return test::ScreenText(HeadlessScreensAtReads().at(k), 24, 76, 3);
     }
     std::string ShownValue(std::size_t k) {
-        const std::string& s = HeadlessScreensAtReads().at(k);
-        return s.substr(9 * 81 + 27, 10); // one field: row 9, value column 27
+        // One field: row 9, value column 27.
+        return test::ScreenText(HeadlessScreensAtReads().at(k), 9, 27, 10);
     }
     bool Shows(std::size_t k, uint8_t block) {
         return test::ScreenShowsBlock(HeadlessScreensAtReads().at(k), block);

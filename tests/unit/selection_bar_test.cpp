@@ -26,8 +26,7 @@ using namespace test;
 constexpr uint8_t kListBlock = 75;
 const Rect kListRows{10, 30, 13, 39};
 
-constexpr Key kUp{0, Scan::Up}, kDown{0, Scan::Down}, kPgUp{0, Scan::PgUp}, kPgDn{0, Scan::PgDn},
-    kF10{0, Scan::F10}, kSpace{' ', 0}, kEnter{Char::Enter, 0}, kEsc{Char::Esc, 0}, kLetter{'x', 0};
+constexpr Key kLetter{'x', 0};
 
 // Whether (r, c) was shown in the bar's colours at key read k.
 bool SeenBar(std::size_t k, int r, int c) {

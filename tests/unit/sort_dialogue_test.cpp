@@ -43,19 +43,6 @@ Records Pick(const std::vector<int>& order) {
     return r;
 }
 
-// A key of the script: an ordinary character, or an extended key.
-struct Key {
-    uint16_t ch = 0, ext = 0;
-};
-Key Ch(char c) {
-    return {static_cast<uint16_t>(static_cast<uint8_t>(c)), 0};
-}
-Key Ext(uint16_t scan) {
-    return {0, scan};
-}
-const Key kF4 = Ext(Scan::F4), kF7 = Ext(Scan::F7), kF10 = Ext(Scan::F10), kF1 = Ext(Scan::F1),
-          kDown = Ext(Scan::Down), kEsc = Ch(27);
-
 class SortDialogueTest : public ::testing::Test {
   protected:
     void SetUp() override {
