@@ -80,8 +80,9 @@ struct Machine {
 const std::array<uint16_t, 3> kKeys = {1, 1, 3};
 const std::array<uint16_t, 3> kDesc = {0, 0, 0};
 
-// Opens the list, sorts it and saves it, as the sort's dialogue does.
-void SortAndSave() {
+// Opens the list and sorts it; then saves it, as the sort's dialogue does, or
+// lets the file go unchanged, to time the sort without the save.
+void SortAndSave(bool save = true) {
     MakeFcb(ListFcb, 'B', "LIST", "DOC");
     FileStatus status = FileStatus::Failed;
     FcbOpen(ListFcb, status);
@@ -94,6 +95,10 @@ void SortAndSave() {
     CurrentRecord = 1;
     StartRecordCache();
     SortList(kDesc, kKeys, 3);
+    if (!save) {
+        FcbAbandon(ListFcb);
+        return;
+    }
     ListChanged = 1;
     CloseList();
 }
@@ -125,8 +130,10 @@ void Report(benchmark::State& state, const TransferCounts& transfers, const Sort
     state.counters["records_written"] = per(transfers.recordsWritten);
 }
 
-// The shuffled list, written afresh before every sort (outside the timing).
+// The shuffled list, written afresh before every sort (outside the timing);
+// sorted and saved, or (save 0) sorted only.
 void SortFullList(benchmark::State& state) {
+    const bool save = state.range(1) != 0;
     Machine machine(static_cast<unsigned>(state.range(0)));
     const std::vector<uint8_t> list = machine.home.read('B', "LIST.DOC");
     TransferCounts transfers{};
@@ -136,10 +143,10 @@ void SortFullList(benchmark::State& state) {
         machine.home.write('B', "LIST.DOC", list);
         const TransferCounts start = StorageTransfers;
         state.ResumeTiming();
-        SortAndSave();
+        SortAndSave(save);
         state.PauseTiming();
         Add(transfers, Since(start));
-        if (CloseListStatus != FileStatus::Ok) state.SkipWithError("the save failed");
+        if (save && CloseListStatus != FileStatus::Ok) state.SkipWithError("the save failed");
         state.ResumeTiming();
     }
     Report(state, transfers, SortStatistics);
@@ -156,7 +163,10 @@ void SortSortedList(benchmark::State& state) {
     Report(state, Since(start), SortStatistics);
 }
 
-BENCHMARK(SortFullList)->ArgName("memory_kb")->Arg(592)->Arg(150)->Unit(benchmark::kMillisecond);
+BENCHMARK(SortFullList)
+    ->ArgNames({"memory_kb", "save"})
+    ->ArgsProduct({{592, 150}, {1, 0}})
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(SortSortedList)->ArgName("memory_kb")->Arg(592)->Arg(150)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -25,13 +25,17 @@ std::string_view Cut(std::string_view s, std::size_t n) {
 } // namespace
 
 bool ReadFileRecords(Fcb& fcb, unsigned first, uint8_t* buffer, unsigned count) {
-    std::memset(buffer, 0, std::size_t{count} * kFileRecordSize);
     fcb.setRecordSize(kFileRecordSize);
     fcb.setRandomRecord(first);
     BlockRead(fcb, buffer, static_cast<uint16_t>(count));
     ++StorageTransfers.reads;
     StorageTransfers.recordsRead += count;
-    // A transfer advances the random record past what it delivered.
+    // A transfer advances the random record past what it delivered (the last
+    // record filled up with zeros); the records it did not deliver read as zeros.
+    const unsigned delivered =
+        fcb.randomRecord() >= first ? std::min(count, fcb.randomRecord() - first) : 0;
+    std::memset(buffer + std::size_t{delivered} * kFileRecordSize, 0,
+                std::size_t{count - delivered} * kFileRecordSize);
     const bool complete = fcb.randomRecord() == first + count;
     if (!complete) ++StorageTransfers.incomplete;
     return complete;
