@@ -106,6 +106,15 @@ TEST_F(HelpCoverage, EveryScreenShowsItsOwnTopic) {
          Text("4\r4\rclub\r\r") + std::vector<KeyPress>{S(Scan::F4), S(Scan::F10)},
          1,
          {kEsc, kEsc, kEsc, K('6'), K('\r')}},
+        {"sort: the keys", Text("4\r5\rclub\r\r"), 19, {kEsc, kEsc, K('6'), K('\r')}},
+        {"sort: the directions",
+         Text("4\r5\rclub\r\r") + std::vector<KeyPress>{S(Scan::F4), S(Scan::F10)},
+         20,
+         {kEsc, kEsc, kEsc, K('6'), K('\r')}},
+        {"sort: the words",
+         Text("4\r5\rclub\r\r") + std::vector<KeyPress>{S(Scan::F4), S(Scan::F10), S(Scan::F10)},
+         4,
+         {kEsc, kEsc, kEsc, kEsc, K('6'), K('\r')}},
     };
     const std::map<int, std::vector<std::string>> openings = TopicOpenings();
 
