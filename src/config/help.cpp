@@ -46,7 +46,7 @@ void ShowHelp() {
     ShowCatalogueText(55);
     HideCursor();
     RefreshScreen();
-    ShowHelpTopic(kHelpLimit, Scan::F1, HelpContext, false);
+    ShowHelpTopic(kHelpLimit, Scan::F1, HelpContext, PageKeys::All);
     RestoreArea(area);
     FreeSaveArea(area);
     RefreshScreen();
@@ -56,10 +56,10 @@ void ShowOpeningHelp() {
     ClearScreen();
     ShowCatalogueText(99);
     HideCursor();
-    ShowHelpTopic(kHelpLimit, Scan::F1, HelpTopic::Opening, true);
+    ShowHelpTopic(kHelpLimit, Scan::F1, HelpTopic::Opening, PageKeys::PageOnly);
 }
 
-void ShowHelpTopic(const Rect& limit, uint16_t exitKey, uint8_t topic, bool pageKeysOnly) {
+void ShowHelpTopic(const Rect& limit, uint16_t exitKey, uint8_t topic, PageKeys keys) {
     Fcb fcb;
     FileStatus status;
     if (!OpenProgramFile(fcb, "HLP")) return;
@@ -107,11 +107,11 @@ void ShowHelpTopic(const Rect& limit, uint16_t exitKey, uint8_t topic, bool page
     w[3] = static_cast<uint8_t>(window.c2);
 
     uint16_t key = 0, ext = 0;
-    ShowTextPage(TransferBuffer.data(), end - start, exitKey, key, ext, pageKeysOnly);
+    ShowTextPage(TransferBuffer.data(), end - start, exitKey, key, ext, keys);
 }
 
 void ShowTextPage(const uint8_t* topic, std::size_t size, uint16_t exitKey, uint16_t& key,
-                  uint16_t& ext, bool pageKeysOnly) {
+                  uint16_t& ext, PageKeys keys) {
     if (size < kBlockRowsAt) return;
     // A topic begins with its two rectangles, laid out as a block's are.
     Rect page = BlockClearRect(topic);
@@ -130,14 +130,14 @@ void ShowTextPage(const uint8_t* topic, std::size_t size, uint16_t exitKey, uint
             DecodeTextLine(r, window.c1, window.c2, cursor);
             position = cursor.p;
         }
-        if (pageKeysOnly && page.r1 == 0) ShowCatalogueText(96);
+        if (keys == PageKeys::PageOnly && page.r1 == 0) ShowCatalogueText(96);
         RefreshScreen();
-        if (pageKeysOnly)
+        if (keys == PageKeys::PageOnly)
             ReadKeyFlushed(key, ext);
         else
             GetKey(key, ext);
         if (ext == 0 && key != Char::Esc) Bell();
-        ScrollPage(page, window, ext, pageKeysOnly);
+        ScrollPage(page, window, ext, keys);
 
         // Back to the start of the line now at the top of the window. A page
         // step always keeps one line of the previous page, so that line has

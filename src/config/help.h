@@ -6,6 +6,7 @@
 
 #include "common/data_layout.h"
 #include "common/types.h"
+#include "screen/page_scroll.h"
 
 namespace rx {
 
@@ -42,10 +43,10 @@ extern uint8_t HelpContext;
 
 void ShowHelp();
 void ShowOpeningHelp();
-void ShowHelpTopic(const Rect& limit, uint16_t exitKey, uint8_t topic, bool pageKeysOnly);
+void ShowHelpTopic(const Rect& limit, uint16_t exitKey, uint8_t topic, PageKeys keys);
 // Shows a loaded topic (its 8 rectangle bytes, then the lines) and reads keys
 // until the exit key or Esc.
 void ShowTextPage(const uint8_t* topic, std::size_t size, uint16_t exitKey, uint16_t& key,
-                  uint16_t& ext, bool pageKeysOnly);
+                  uint16_t& ext, PageKeys keys);
 
 } // namespace rx

@@ -127,7 +127,8 @@ void EditPrinterField(Status& result, uint16_t& lastKey, const Rect& box) {
         RefreshScreen();
         // The results of the settings reads are not examined: a disk problem
         // shows as the critical-error dialogue while they run.
-        if (result != Status::CarryOn) static_cast<void>(ReadConfiguration(false));
+        if (result != Status::CarryOn)
+            static_cast<void>(ReadConfiguration(SettingsRead::PrinterOnly));
     } else if (ext == Scan::Up) {
         result = Status::Up;
     } else if (ext == Scan::Down || key == Char::Enter) {

@@ -28,7 +28,8 @@ void SelectColourScheme(int n) {
     RefreshScreen();
 }
 
-bool ReadConfiguration(bool readBlock) {
+bool ReadConfiguration(SettingsRead what) {
+    const bool readBlock = what == SettingsRead::AtStartUp;
     Fcb fcb;
     FileStatus status;
     MakeFcb(fcb, ' ', "ROSTERIX", "SYS");

@@ -60,11 +60,14 @@ const uint8_t* ColourScheme(int k);
 // Makes scheme n the current one and shows the screen in it: what Alt-n does.
 void SelectColourScheme(int n);
 
-// Reads the settings file on the default drive: the configuration block when
-// readBlock, and always the selected printer's definition. Returns false when
-// the file cannot be opened; at start-up (readBlock) the failure message is
-// then written to standard output and the program ends.
-bool ReadConfiguration(bool readBlock);
+// What ReadConfiguration reads: at start-up the configuration block and the
+// selected printer's definition, later the printer's definition only.
+enum class SettingsRead : uint8_t { AtStartUp, PrinterOnly };
+
+// Reads the settings file on the default drive. Returns false when the file
+// cannot be opened; at start-up the failure message is then written to
+// standard output and the program ends.
+bool ReadConfiguration(SettingsRead what);
 
 // Opens ROSTERIX.<extension> on the default drive for the screens that use
 // it after start-up: while it cannot be opened, block 79 offers a retry (any

@@ -18,7 +18,8 @@ void MoveRows(Rect& page, int by) {
 
 } // namespace
 
-void ScrollPage(Rect& page, const Rect& window, uint16_t ext, bool pageKeysOnly) {
+void ScrollPage(Rect& page, const Rect& window, uint16_t ext, PageKeys keys) {
+    const bool pageKeysOnly = keys == PageKeys::PageOnly;
     const int h = window.r2 - window.r1 + 1;
     switch (ext) {
     case Scan::Down:
@@ -68,7 +69,7 @@ void ViewPage(AreaSave& area, uint16_t exitKey, uint16_t& key, uint16_t& ext) {
         RefreshScreen();
         GetKey(key, ext);
         if (ext == 0 && key != Char::Esc) Bell();
-        ScrollPage(area.A, area.B, ext, false);
+        ScrollPage(area.A, area.B, ext, PageKeys::All);
     } while (ext != exitKey && ext != 0);
 }
 

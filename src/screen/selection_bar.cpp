@@ -32,7 +32,7 @@ int PageLinesBelow(const AreaSave& page, int top) {
 
 } // namespace
 
-void MoveBar(const Rect& R, int& row, uint16_t& key, uint16_t& ext, bool echo, int echoRow,
+void MoveBar(const Rect& R, int& row, uint16_t& key, uint16_t& ext, BarEcho echo, int echoRow,
              int echoCol) {
     Rect L = RowOf(R, row);
     AreaSave W;
@@ -45,7 +45,7 @@ void MoveBar(const Rect& R, int& row, uint16_t& key, uint16_t& ext, bool echo, i
         RefreshRow(W.B.r1);
         W.A = W.B = L;
         SaveArea(W);
-        if (echo) {
+        if (echo == BarEcho::On) {
             for (int i = 0; i <= R.c2 - R.c1; ++i) {
                 const uint8_t* saved = SaveAreaCell(W, 0, i);
                 if (saved != nullptr && OnScreen(echoRow, echoCol + i))
@@ -70,7 +70,7 @@ void MoveBar(const Rect& R, int& row, uint16_t& key, uint16_t& ext, bool echo, i
 }
 
 void PickFromBlock(uint8_t n, const Rect& R, int& index, Status& result, int echoRow, int echoCol,
-                   bool echo) {
+                   BarEcho echo) {
     AreaSave W;
     W.B = BlockTextRect(CatalogueBlock(n));
     OpenSaveArea(W);
@@ -115,7 +115,7 @@ void ScrollPageLines(AreaSave& page, int& top, uint16_t ext) {
     stand.r1 = static_cast<int8_t>(B.r1 - std::clamp(top, 0, kReach));
     stand.r2 = static_cast<int8_t>(B.r2 + std::clamp(PageLinesBelow(page, top), 0, kReach));
     const int before = stand.r1;
-    ScrollPage(stand, B, ext, false);
+    ScrollPage(stand, B, ext, PageKeys::All);
     top -= stand.r1 - before;
 }
 
@@ -138,7 +138,7 @@ void PickFromScrollList(int echoRow, int echoCol, AreaSave& page, uint16_t& key,
     int top = 0; // the page's first line at the window's first row
     do {
         ShowPageLines(page, top);
-        MoveBar(window, row, key, ext, true, echoRow, echoCol);
+        MoveBar(window, row, key, ext, BarEcho::On, echoRow, echoCol);
         const bool above = row<window.r1, below = row> window.r2;
         const bool pageKey = ext == Scan::PgUp || ext == Scan::PgDn;
         if (above || below || pageKey) {

@@ -9,12 +9,15 @@
 
 namespace rx {
 
+// Whether the characters under the bar are copied to an echo position.
+enum class BarEcho : uint8_t { Off, On };
+
 // Bar over screen row row of R (columns R.c1 to R.c2) until a key other than
 // Up or Down (Space counts as Down) or until the bar leaves R's rows: row is
 // then R.r1 - 1 or R.r2 + 1. With echo, the characters under the bar are
 // copied to (echoRow, echoCol) onwards after every move. The bar row is left
 // unpainted in the image, not refreshed.
-void MoveBar(const Rect& R, int& row, uint16_t& key, uint16_t& ext, bool echo, int echoRow,
+void MoveBar(const Rect& R, int& row, uint16_t& key, uint16_t& ext, BarEcho echo, int echoRow,
              int echoCol);
 
 // Shows block n and picks a row of R with the bar until F10 or Esc; any other
@@ -22,7 +25,7 @@ void MoveBar(const Rect& R, int& row, uint16_t& key, uint16_t& ext, bool echo, i
 // index: the 1-based row within R. result: CarryOn for F10, Cancelled for Esc.
 // The block is removed from the image afterwards.
 void PickFromBlock(uint8_t n, const Rect& R, int& index, Status& result, int echoRow, int echoCol,
-                   bool echo);
+                   BarEcho echo);
 
 // A page taller than its window, held in page's buffer: page.rows lines of
 // page.columns cells, page.B the window. Pages of hundreds of lines do not fit

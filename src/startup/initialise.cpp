@@ -43,7 +43,7 @@ bool InitialiseSystem() {
         [](Status& status, SaveRule save) { EditRecords(status, EntryMode::Browse, save); });
 
     // 1. Settings.
-    if (!ReadConfiguration(true)) return false;
+    if (!ReadConfiguration(SettingsRead::AtStartUp)) return false;
 
     // 2. Version.
     if (SystemConfig.versionMajor != 0 || SystemConfig.versionMinor != 2)

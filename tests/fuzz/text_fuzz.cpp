@@ -43,7 +43,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         HeadlessPushScan(Scan::PgUp);
         HeadlessPushKey(Char::Esc);
         uint16_t key = 0, ext = 0;
-        ShowTextPage(topic.data(), topic.size(), Scan::F1, key, ext, size % 2 == 0);
+        ShowTextPage(topic.data(), topic.size(), Scan::F1, key, ext,
+                     size % 2 == 0 ? PageKeys::PageOnly : PageKeys::All);
     } else {
         std::array<uint8_t, 512> block{};
         std::memcpy(block.data(), data, size < 512 ? size : 512);

@@ -26,29 +26,29 @@ TEST(ScrollPage, RulesOfTheTwentyThreeRowWindow) {
         int lines;
         int startTop; // page first row before the key
         uint16_t ext;
-        bool pageKeysOnly;
+        PageKeys keys;
         int top; // page first row after it
     };
     const Case cases[] = {
-        {"60 lines, PgDn brings line 23 to the top", 60, 0, Scan::PgDn, false, -22},
-        {"30 lines, PgDn shows lines 8 to 30", 30, 0, Scan::PgDn, false, -7},
-        {"60 lines, PgDn at the end stays", 60, -37, Scan::PgDn, false, -37},
-        {"60 lines, PgUp steps back 22", 60, -30, Scan::PgUp, false, -8},
-        {"60 lines, PgUp near the top stops at line 1", 60, -10, Scan::PgUp, false, 0},
-        {"Up at the first line", 60, 0, Scan::Up, false, 0},
-        {"Down at the last line", 60, -37, Scan::Down, false, -37},
-        {"Down one line", 60, 0, Scan::Down, false, -1},
-        {"Up one line", 60, -5, Scan::Up, false, -4},
-        {"Down ignored with page keys only", 60, 0, Scan::Down, true, 0},
-        {"Up ignored with page keys only", 60, -5, Scan::Up, true, -5},
-        {"other keys do nothing", 60, -5, Scan::F3, false, -5},
+        {"60 lines, PgDn brings line 23 to the top", 60, 0, Scan::PgDn, PageKeys::All, -22},
+        {"30 lines, PgDn shows lines 8 to 30", 30, 0, Scan::PgDn, PageKeys::All, -7},
+        {"60 lines, PgDn at the end stays", 60, -37, Scan::PgDn, PageKeys::All, -37},
+        {"60 lines, PgUp steps back 22", 60, -30, Scan::PgUp, PageKeys::All, -8},
+        {"60 lines, PgUp near the top stops at line 1", 60, -10, Scan::PgUp, PageKeys::All, 0},
+        {"Up at the first line", 60, 0, Scan::Up, PageKeys::All, 0},
+        {"Down at the last line", 60, -37, Scan::Down, PageKeys::All, -37},
+        {"Down one line", 60, 0, Scan::Down, PageKeys::All, -1},
+        {"Up one line", 60, -5, Scan::Up, PageKeys::All, -4},
+        {"Down ignored with page keys only", 60, 0, Scan::Down, PageKeys::PageOnly, 0},
+        {"Up ignored with page keys only", 60, -5, Scan::Up, PageKeys::PageOnly, -5},
+        {"other keys do nothing", 60, -5, Scan::F3, PageKeys::All, -5},
     };
     TestHome home; // page keys only show catalogue blocks
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Rect page{static_cast<int8_t>(c.startTop), 0, static_cast<int8_t>(c.startTop + c.lines - 1),
                   79};
-        ScrollPage(page, window, c.ext, c.pageKeysOnly);
+        ScrollPage(page, window, c.ext, c.keys);
         EXPECT_EQ(page.r1, c.top);
         EXPECT_EQ(page.r2 - page.r1 + 1, c.lines);
     }

@@ -212,7 +212,7 @@ TEST_F(PrinterFieldTest, EditPrinterFieldResultsByKey) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         SystemConfig.printerNumber = 1;
-        ASSERT_TRUE(ReadConfiguration(false));
+        ASSERT_TRUE(ReadConfiguration(SettingsRead::PrinterOnly));
         ClearScreen();
         ShowCatalogueText(90);
         ShowPrinterChoice(kBox);

@@ -146,10 +146,10 @@ TEST_F(ScreenTest, PageModeRestoreScrollsThePageThroughTheWindow) {
     RestoreArea(area);
     EXPECT_EQ(ImageCell(10, 0)[0], '0');
     EXPECT_EQ(ImageCell(12, 3)[0], '2');
-    ScrollPage(area.A, area.B, Scan::PgDn, false); // step of h - 1 = 2 rows
+    ScrollPage(area.A, area.B, Scan::PgDn, PageKeys::All); // step of h - 1 = 2 rows
     RestoreArea(area);
     EXPECT_EQ(ImageCell(10, 0)[0], '2');
-    ScrollPage(area.A, area.B, Scan::PgDn, false); // clamped: last line at the bottom
+    ScrollPage(area.A, area.B, Scan::PgDn, PageKeys::All); // clamped: last line at the bottom
     RestoreArea(area);
     EXPECT_EQ(ImageCell(10, 0)[0], '3');
     EXPECT_EQ(ImageCell(12, 0)[0], '5');

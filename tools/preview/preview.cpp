@@ -112,7 +112,8 @@ int main(int argc, char** argv) {
     if (topic >= 0) {
         HeadlessPushKey(Char::Esc);
         HeadlessPushKey(Char::Esc);
-        ShowHelpTopic({0, 0, 22, 79}, Scan::F1, static_cast<uint8_t>(topic), opening);
+        ShowHelpTopic({0, 0, 22, 79}, Scan::F1, static_cast<uint8_t>(topic),
+                      opening ? PageKeys::PageOnly : PageKeys::All);
     }
     RefreshScreen();
 
