@@ -31,6 +31,6 @@ struct SortCounts {
     uint32_t exchanges = 0;  // records exchanged, by either way
     uint32_t chainSwaps = 0; // of those, resident records whose chains were swapped
 };
-extern SortCounts SortStatistics;
+extern SortCounts SortStatistics; // the counts since they were last cleared
 
 } // namespace rx
