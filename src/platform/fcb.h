@@ -96,6 +96,9 @@ void BlockWrite(Fcb& fcb, const uint8_t* buffer, uint16_t count);
 // closes it: the file on disk keeps its content from before. For operations
 // that are cancelled after early writes.
 void FcbAbandon(Fcb& fcb);
+// True when a transfer through the open control block was abandoned: its later
+// transfers do nothing and its close reports 7Fh.
+bool FcbTransferAbandoned(const Fcb& fcb);
 
 // Drives.
 uint8_t CurrentDrive();            // 0 = A

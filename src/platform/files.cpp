@@ -968,6 +968,11 @@ void FcbAbandon(Fcb& fcb) {
     if (OpenFile* file = OpenFileOf(fcb)) Release(*file);
 }
 
+bool FcbTransferAbandoned(const Fcb& fcb) {
+    const OpenFile* file = OpenFileOf(fcb);
+    return file != nullptr && file->failed;
+}
+
 // Records past the end of the file are not delivered and the buffer keeps its
 // bytes there; a partial last record is completed with zeros.
 void BlockRead(Fcb& fcb, uint8_t* buffer, uint16_t count) {
