@@ -98,12 +98,16 @@ bool RecordMatches(const CriteriaConnectives& conn, const CriteriaOperators& op,
     return result;
 }
 
-void FilterRecords(const CriteriaConnectives& conn, const CriteriaOperators& op,
-                   FieldList& values, std::span<const uint16_t> fields) {
+void PrepareValues(FieldList& values) {
     for (int k = 1; k <= std::min<int>(values.count, kMaxCriteria); ++k) {
         UpcaseText(values.entry(k).value);
         BlankIfEmpty(values.entry(k).value);
     }
+}
+
+void FilterRecords(const CriteriaConnectives& conn, const CriteriaOperators& op, FieldList& values,
+                   std::span<const uint16_t> fields) {
+    PrepareValues(values);
     const int count = std::min<int>(ListHeader.RecordCount(), kMaxRecords);
     int m = 0;
     for (int r = 1; r <= count; ++r) {

@@ -34,22 +34,26 @@ using CriteriaConnectives = std::array<Connective, kMaxCriteria>;
 
 // True when record satisfies the values.count criteria: each line compares the
 // chosen word of its field, in capitals (two blanks when empty), with its
-// value (already prepared by FilterRecords) as single-precision numbers when
+// value (prepared by PrepareValues) as single-precision numbers when
 // both read as numbers, otherwise as text over the shorter length. Lines are
 // joined left to right, every line evaluated: (A c1 B) c2 C.
 bool RecordMatches(const CriteriaConnectives& conn, const CriteriaOperators& op,
                    const FieldList& values, const FieldList& record,
                    std::span<const uint16_t> fields);
 
+// Puts the values of the criteria in the form RecordMatches takes them: in
+// capitals, an empty one as two blanks.
+void PrepareValues(FieldList& values);
+
 // Keeps in the record cache of the open list the records that satisfy the
 // criteria, renumbered 1 to m in their order, by moving cache chains: record m
 // takes over the chain of the r-th record and its place in the file. The
 // others are released, the tables beyond m cleared and RecordCount set to m.
-// The values are put in capitals first, an empty one becoming two blanks.
+// The values are prepared first (PrepareValues).
 // Nothing is written to the list file: a moved record still holds what its
 // file record holds, so it is not marked changed and an eviction only drops it.
-void FilterRecords(const CriteriaConnectives& conn, const CriteriaOperators& op,
-                   FieldList& values, std::span<const uint16_t> fields);
+void FilterRecords(const CriteriaConnectives& conn, const CriteriaOperators& op, FieldList& values,
+                   std::span<const uint16_t> fields);
 
 // How an extraction ended.
 enum class ExtractResult : uint8_t {

@@ -16,6 +16,7 @@
 #include "platform/keys.h"
 #include "retrieval/file_utilities.h"
 #include "retrieval/maintenance_menu.h"
+#include "retrieval/selection.h"
 #include "screen/catalogue.h"
 #include "screen/catalogue_text.h"
 #include "screen/critical_dialogue.h"
@@ -143,9 +144,8 @@ constexpr MenuItem kPrintItems[] = {
     {'3', BackToMainMenu},
 };
 constexpr MenuItem kUtilitiesItems[] = {
-    {'1', nullptr}, // selection and extraction: comes with retrieval
-    {'2', Run<AppendList>}, {'3', Run<RenameList>}, {'4', Run<CopyList>},
-    {'5', Run<DeleteList>}, {'6', BackToMainMenu},
+    {'1', Run<SelectAndExtract>}, {'2', Run<AppendList>}, {'3', Run<RenameList>},
+    {'4', Run<CopyList>},         {'5', Run<DeleteList>}, {'6', BackToMainMenu},
 };
 constexpr MenuItem kExitItems[] = {
     {'1', ExitToWordProcessor},
