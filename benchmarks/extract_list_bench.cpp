@@ -1,0 +1,132 @@
+// Selecting records of a full list into a new list, on a full machine and on a
+// 150 KB one, for all the records, the last half and the last tenth: the block
+// reads and writes each extraction takes (the opening of the source not
+// counted).
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "lists/list_name_dialogue.h"
+#include "lists/open_list.h"
+#include "platform/fcb.h"
+#include "platform/file_routines.h"
+#include "platform/headless.h"
+#include "platform/memory.h"
+#include "retrieval/extract_list.h"
+#include "retrieval/field_picker.h"
+#include "storage/field_list.h"
+#include "storage/list_file.h"
+#include "storage/record_cache.h"
+#include "storage/record_transfer.h"
+#include "support/test_home.h"
+
+namespace {
+
+using namespace rx;
+
+constexpr int kRecords = 254;
+constexpr int kFields = 10;
+constexpr std::size_t kWidth = 20;
+
+uint32_t PlentyFree(int) {
+    return 1000;
+}
+
+// A full list: 254 records of ten 20-character values; field 2 holds the
+// record number, which the criteria test.
+std::vector<uint8_t> FullList() {
+    ResetFieldList(NameMap, kFields, kNameCapacity);
+    for (int i = 1; i <= kFields; ++i) NameMap.entry(i).set("FIELD" + std::to_string(i));
+    std::vector<uint8_t> file(kHeaderSize, 0);
+    for (int k = 1; k <= kRecords; ++k) {
+        file[HeaderOffset::RecordTable + k - 1] = static_cast<uint8_t>(k + 1);
+        if (k <= kPresentFlagRecords) file[HeaderOffset::PresentFlags + k - 1] = 1;
+    }
+    file[HeaderOffset::RecordCount] = kRecords;
+    file[HeaderOffset::LastInUse] = kRecords + 1;
+    file[HeaderOffset::One] = 1;
+    ResetFieldList(WorkRec, kFields, kValueCapacity);
+    for (int k = 1; k <= kRecords; ++k) {
+        for (int i = 1; i <= kFields; ++i) {
+            std::string v =
+                i == 2 ? std::to_string(k) : "R" + std::to_string(k) + "F" + std::to_string(i);
+            v.resize(kWidth, i == 2 ? ' ' : '.');
+            WorkRec.entry(i).set(v);
+        }
+        std::array<uint8_t, kFileRecordSize> record{};
+        FormatRecord(WorkRec, record);
+        file.insert(file.end(), record.begin(), record.end());
+    }
+    return file;
+}
+
+// Opens the list and selects the last 254 / oneIn of its records (FIELD2 >
+// 254 - 254 / oneIn, compared by value) into NEW.DOC.
+void Extract(int oneIn) {
+    MakeFcb(ListFcb, 'B', "LIST", "DOC");
+    FileStatus status = FileStatus::Failed;
+    FcbOpen(ListFcb, status);
+    PrepareListFcb(ListFcb);
+    Status opened = Status::CarryOn;
+    LoadFieldNames(opened);
+    MakeFcb(SecondListFcb, 'B', "NEW", "DOC");
+    SecondListName = {'N', 'E', 'W', ' ', ' ', ' ', ' ', ' '};
+    ResetFieldList(KeyRec, 1, kValueCapacity);
+    KeyRec.entry(1).set(std::to_string(kRecords - kRecords / oneIn));
+    WordSelector[1] = 1;
+    CriteriaOperators op{CompareOp::Greater};
+    CriteriaConnectives conn{};
+    const uint16_t fields[] = {2};
+    ExtractList(conn, op, KeyRec, fields);
+}
+
+void Report(benchmark::State& state, const TransferCounts& t) {
+    const auto per = [&](double total) {
+        return benchmark::Counter(total, benchmark::Counter::kAvgIterations);
+    };
+    state.counters["block_reads"] = per(t.reads);
+    state.counters["records_read"] = per(t.recordsRead);
+    state.counters["block_writes"] = per(t.writes);
+    state.counters["records_written"] = per(t.recordsWritten);
+}
+
+// range(0): memory in KB; range(1): 1 selects every record, 2 the last half, 10
+// the last tenth.
+void SelectIntoNewList(benchmark::State& state) {
+    test::TestHome home;
+    SetMachineMemoryKb(static_cast<unsigned>(state.range(0)));
+    test::StartUp();
+    for (FieldList* list : {&NameMap, &ChosenNames}) InitialiseFieldList(*list, kNameCapacity);
+    for (FieldList* list : {&LoadBuf, &SaveBuf, &WorkRec, &KeyRec})
+        InitialiseFieldList(*list, kValueCapacity);
+    FreeSectorCounter = PlentyFree;
+    DataDrive = 'B';
+    home.write('B', "LIST.DOC", FullList());
+    const auto newList = home.drive('B') / "NEW.DOC";
+    TransferCounts total;
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::filesystem::remove(newList);
+        state.ResumeTiming();
+        const TransferCounts before = StorageTransfers;
+        Extract(static_cast<int>(state.range(1)));
+        total.reads += StorageTransfers.reads - before.reads;
+        total.recordsRead += StorageTransfers.recordsRead - before.recordsRead;
+        total.writes += StorageTransfers.writes - before.writes;
+        total.recordsWritten += StorageTransfers.recordsWritten - before.recordsWritten;
+    }
+    if (!std::filesystem::exists(newList)) state.SkipWithError("no new list was written");
+    Report(state, total);
+    FreeSectorCounter = CountFreeSectors;
+}
+
+BENCHMARK(SelectIntoNewList)
+    ->ArgNames({"memory_kb", "one_in"})
+    ->ArgsProduct({{592, 150}, {1, 2, 10}})
+    ->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+BENCHMARK_MAIN();
