@@ -147,7 +147,7 @@ ExtractResult ExtractList(const CriteriaConnectives& conn, const CriteriaOperato
                           FieldList& values, std::span<const uint16_t> fields) {
     ClearScreen();
     ShowCatalogueText(78);
-    SetCursor(25, 1);
+    HideCursor();
     RefreshScreen();
     DataDriveFree();
     CurrentRecord = 1;

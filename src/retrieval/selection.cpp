@@ -129,7 +129,7 @@ void HighlightCriterion(int line, FieldList& values) {
 }
 
 void PickOperator(CompareOp& op, int row, int column, Status& status) {
-    SetCursor(25, 1);
+    HideCursor();
     PaintArea(row, column, row, column + 1, kChoosing);
     int index = 1;
     PickFromBlock(75, kOperatorBar, index, status, row, column - 3, true);
@@ -138,7 +138,7 @@ void PickOperator(CompareOp& op, int row, int column, Status& status) {
 }
 
 void PickConnective(Connective& conn, int row, int column, Status& status) {
-    SetCursor(25, 1);
+    HideCursor();
     PaintArea(row, column, row, column + 2, kChoosing);
     int index = 1;
     PickFromBlock(76, kConnectiveBar, index, status, row, column - 2, true);
