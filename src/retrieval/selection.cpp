@@ -5,6 +5,7 @@
 #include <array>
 #include <string_view>
 
+#include "common/colour_roles.h"
 #include "config/help.h"
 #include "lists/list_name_dialogue.h"
 #include "lists/open_list.h"
@@ -21,11 +22,6 @@ namespace rx {
 
 namespace {
 
-// Help topics of the selection's screens.
-constexpr uint8_t kWordTopic = 4;
-constexpr uint8_t kFieldsTopic = 5;
-constexpr uint8_t kCriteriaTopic = 6;
-
 // The criteria form: names in the box rows 9-11 (one line on row 10), the
 // operator cells, the value and the connective of each line on its row.
 constexpr Rect kCriteriaBox{9, 6, 11, 16};
@@ -33,10 +29,6 @@ constexpr int kOperatorColumn = 21;
 constexpr int kValueColumn = 27;
 constexpr int kConnectiveColumn = 70;
 constexpr int kFirstDisplayRow = 8; // row of display line 0
-constexpr uint8_t kNormal = 1;
-constexpr uint8_t kBar = 2;
-constexpr uint8_t kInput = 4;
-constexpr uint8_t kChoosing = 11;
 
 // The bars of the operator and connective pop-ups.
 constexpr Rect kOperatorBar{10, 37, 15, 43};
@@ -84,7 +76,7 @@ int PickCount(const PickedFields& picked) {
 // The criteria form as it first shows: empty values, every operator "=" and
 // every connective AND.
 void ShowCriteriaForm(int m, CriteriaOperators& op, CriteriaConnectives& conn) {
-    HelpContext = kCriteriaTopic;
+    HelpContext = HelpTopic::SelectionCriteria;
     ClearScreen();
     ShowCatalogueText(70);
     ShowCatalogueText(74);
@@ -96,8 +88,9 @@ void ShowCriteriaForm(int m, CriteriaOperators& op, CriteriaConnectives& conn) {
         KeyRec.entry(k).column = kValueColumn;
     }
     const int first = ChosenNames.entry(1).row;
-    PaintArea(first, kValueColumn, first + m - 1, kValueColumn + kValueCapacity - 1, kInput);
-    PaintArea(first, kOperatorColumn, first + m - 1, kOperatorColumn + 1, kInput);
+    PaintArea(first, kValueColumn, first + m - 1, kValueColumn + kValueCapacity - 1,
+              kRoleInputArea);
+    PaintArea(first, kOperatorColumn, first + m - 1, kOperatorColumn + 1, kRoleInputArea);
     op.fill(CompareOp::Equal);
     conn.fill(Connective::And);
     for (int k = 1; k <= m; ++k) {
@@ -124,26 +117,27 @@ void HighlightCriterion(int line, FieldList& values) {
     for (int k = 1; k <= values.count && k <= kMaxFields; ++k) {
         FieldEntry& e = values.entry(k);
         e.inputMode = k == line ? InputMode::Stop : InputMode::Skipped;
-        PaintArea(e.row, e.column - 21, e.row, e.column - 9, k == line ? kBar : kNormal);
+        PaintArea(e.row, e.column - 21, e.row, e.column - 9,
+                  k == line ? kRoleHighlightBar : kRoleNormal);
     }
 }
 
 void PickOperator(CompareOp& op, int row, int column, Status& status) {
     HideCursor();
-    PaintArea(row, column, row, column + 1, kChoosing);
+    PaintArea(row, column, row, column + 1, kRolePopupChoice);
     int index = 1;
     PickFromBlock(75, kOperatorBar, index, status, row, column - 3, true);
     op = static_cast<CompareOp>(index - 1);
-    PaintArea(row, column, row, column + 1, kInput);
+    PaintArea(row, column, row, column + 1, kRoleInputArea);
 }
 
 void PickConnective(Connective& conn, int row, int column, Status& status) {
     HideCursor();
-    PaintArea(row, column, row, column + 2, kChoosing);
+    PaintArea(row, column, row, column + 2, kRolePopupChoice);
     int index = 1;
     PickFromBlock(76, kConnectiveBar, index, status, row, column - 2, true);
     conn = static_cast<Connective>(index - 1);
-    PaintArea(row, column, row, column + 2, kNormal);
+    PaintArea(row, column, row, column + 2, kRoleNormal);
 }
 
 void EditCriteria(FieldList& values, CriteriaOperators& op, CriteriaConnectives& conn,
@@ -226,7 +220,7 @@ void SelectAndExtract(Status& status) {
             step = Step::Fields;
             break;
         case Step::Fields: {
-            HelpContext = kFieldsTopic;
+            HelpContext = HelpTopic::SelectionFields;
             ClearScreen();
             Status picking = Status::CarryOn;
             PickFields(NameMap, kFieldPick, picked, picking);
@@ -240,7 +234,7 @@ void SelectAndExtract(Status& status) {
         }
         case Step::Words: {
             SelectFields(NameMap, picked.data(), ChosenNames);
-            HelpContext = kWordTopic;
+            HelpContext = HelpTopic::WordPicker;
             ClearScreen();
             PickOptions options = kWordPick;
             options.maxPicks = static_cast<uint16_t>(m);
