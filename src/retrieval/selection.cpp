@@ -126,7 +126,7 @@ void PickOperator(CompareOp& op, int row, int column, Status& status) {
     HideCursor();
     PaintArea(row, column, row, column + 1, kRolePopupChoice);
     int index = 1;
-    PickFromBlock(75, kOperatorBar, index, status, row, column - 3, true);
+    PickFromBlock(75, kOperatorBar, index, status, row, column - 3, BarEcho::On);
     op = static_cast<CompareOp>(index - 1);
     PaintArea(row, column, row, column + 1, kRoleInputArea);
 }
@@ -135,7 +135,7 @@ void PickConnective(Connective& conn, int row, int column, Status& status) {
     HideCursor();
     PaintArea(row, column, row, column + 2, kRolePopupChoice);
     int index = 1;
-    PickFromBlock(76, kConnectiveBar, index, status, row, column - 2, true);
+    PickFromBlock(76, kConnectiveBar, index, status, row, column - 2, BarEcho::On);
     conn = static_cast<Connective>(index - 1);
     PaintArea(row, column, row, column + 2, kRoleNormal);
 }
