@@ -50,10 +50,11 @@ void WriteStandardOutput(std::string_view text);
 // there is no keyboard to read.
 int ReadPlainKey();
 
-// The printer.
+// The printer. PrinterReady: the sink can take a job. PrinterWrite adds bytes
+// to the current job; PrinterEndJob hands the job to the sink, a failure
+// going to the critical-error dialogue.
 bool PrinterReady();
 void PrinterWrite(const uint8_t* buffer, int count);
-// Ends the current print job: a command sink is closed and run to completion.
 void PrinterEndJob();
 
 // Keystrokes left for the shell when the program ends: (character, scan code)

@@ -28,6 +28,8 @@ struct HeadlessState {
     bool cursorBlock = false;
     int bells = 0;
     bool printerReady = true;
+    int printerNotReadyChecks = 0; // readiness checks still answered "not ready"
+    int printerChecks = 0;
     std::vector<uint8_t> printer;
     int jobsEnded = 0;
     std::vector<uint8_t> queued;
@@ -141,6 +143,14 @@ int HeadlessBellCount() {
 }
 void HeadlessSetPrinterReady(bool ready) {
     state.printerReady = ready;
+    state.printerNotReadyChecks = 0;
+}
+void HeadlessSetPrinterReadyAfter(int checks) {
+    state.printerReady = true;
+    state.printerNotReadyChecks = checks;
+}
+int HeadlessPrinterChecks() {
+    return state.printerChecks;
 }
 const std::vector<uint8_t>& HeadlessPrinterBytes() {
     return state.printer;
@@ -258,6 +268,11 @@ int ReadPlainKey() {
 }
 
 bool PrinterReady() {
+    ++state.printerChecks;
+    if (state.printerNotReadyChecks > 0) {
+        --state.printerNotReadyChecks;
+        return false;
+    }
     return state.printerReady;
 }
 

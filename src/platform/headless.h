@@ -54,6 +54,9 @@ bool HeadlessCursorBlock();
 int HeadlessBellCount();
 
 void HeadlessSetPrinterReady(bool ready);
+// The next checks readiness tests answer "not ready", the later ones "ready".
+void HeadlessSetPrinterReadyAfter(int checks);
+int HeadlessPrinterChecks(); // readiness tests since the last reset
 const std::vector<uint8_t>& HeadlessPrinterBytes();
 int HeadlessPrinterJobsEnded();
 

@@ -1,6 +1,10 @@
-// The printer as a byte sink: a file that the bytes of each job are appended to,
-// or a command (a pipeline through the shell) that a job is fed to. The sink is
-// $ROSTERIX_PRINTER ("|command" for a command), else the file PRN in the home.
+// The printer as a byte sink. The bytes of a job are kept until the job ends
+// and are then handed over whole: appended to a file, or fed to a command (a
+// pipeline through the shell) on its standard input. A hand-over that fails
+// reaches the user through the critical-error dialogue, whose retry hands the
+// whole job over again. Which sink a job goes to is decided in CurrentSink
+// alone: $ROSTERIX_PRINTER ("|command" for a command), else the file PRN in the
+// home; each kind of sink has its readiness test and its hand-over.
 #include "platform/console.h"
 
 #include <cerrno>
@@ -8,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include <fcntl.h>
 #include <spawn.h>
@@ -23,14 +28,15 @@ extern char** environ;
 namespace rx {
 namespace {
 
+enum class SinkKind : uint8_t { File, Command };
+
 struct Sink {
-    bool command = false;
+    SinkKind kind = SinkKind::File;
     std::string target; // the file's path, or the command line
 };
 
-// The sink of the current job: open from its first write to PrinterEndJob.
-int jobFd = -1;
-pid_t jobPid = -1;
+// The bytes of the job under way, from its first write to PrinterEndJob.
+std::vector<uint8_t> jobBytes;
 
 Sink CurrentSink() {
     Sink sink;
@@ -40,7 +46,7 @@ Sink CurrentSink() {
         return sink;
     }
     if (configured[0] == '|') {
-        sink.command = true;
+        sink.kind = SinkKind::Command;
         const char* start = configured + 1;
         while (*start == ' ' || *start == '\t') ++start;
         sink.target = start;
@@ -91,23 +97,52 @@ bool FileWritable(const std::string& path) {
     return ::access(directory.c_str(), W_OK | X_OK) == 0;
 }
 
-void ReapCommand() {
-    if (jobPid <= 0) return;
-    int status = 0;
-    while (::waitpid(jobPid, &status, 0) < 0 && errno == EINTR) {
+// Writes all of bytes to fd; false on the first failing write.
+bool WriteAll(int fd, const std::vector<uint8_t>& bytes) {
+    const uint8_t* next = bytes.data();
+    std::size_t left = bytes.size();
+    while (left > 0) {
+        const ssize_t written = ::write(fd, next, left);
+        if (written < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        next += written;
+        left -= static_cast<std::size_t>(written);
     }
-    jobPid = -1;
+    return true;
 }
 
-void CloseSink() {
-    if (jobFd >= 0) ::close(jobFd);
-    jobFd = -1;
-    ReapCommand();
+// Appends the job to the file. A job that cannot be written whole is taken back
+// out again, so the file holds every job either whole or not at all.
+bool AppendToFile(const std::string& path, const std::vector<uint8_t>& bytes,
+                  CriticalCode& failure) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        failure = CriticalCode::NotReady;
+        return false;
+    }
+    struct stat info;
+    const bool regular = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+    const off_t before = regular ? info.st_size : 0;
+    bool ok = WriteAll(fd, bytes);
+    if (!ok && regular) {
+        const int cut = ::ftruncate(fd, before);
+        (void)cut; // nothing more can be done for a file that refuses this too
+    }
+    if (::close(fd) != 0) ok = false;
+    if (!ok) failure = CriticalCode::WriteFault;
+    return ok;
 }
 
-// The command reads the job on its standard input; what it prints would land on
-// the full screen, so its output goes nowhere (the command line can redirect it).
-bool StartCommand(const std::string& command) {
+// Runs the command with the job on its standard input and waits for it. What
+// the command prints would land on the full screen, so its output goes nowhere
+// (the command line can redirect it). Failure: it could not be started, it did
+// not take the whole job, or it ended with a status other than 0.
+bool FeedCommand(const std::string& command, const std::vector<uint8_t>& bytes,
+                 CriticalCode& failure) {
+    failure = CriticalCode::NotReady;
+    if (command.empty()) return false;
     int pipeFds[2];
     if (::pipe2(pipeFds, O_CLOEXEC) != 0) return false;
     posix_spawn_file_actions_t actions;
@@ -127,34 +162,53 @@ bool StartCommand(const std::string& command) {
         ::close(pipeFds[1]);
         return false;
     }
-    jobFd = pipeFds[1];
-    jobPid = pid;
-    return true;
+    const bool fed = WriteAll(pipeFds[1], bytes);
+    ::close(pipeFds[1]);
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0) {
+        if (errno != EINTR) return false;
+    }
+    failure = CriticalCode::WriteFault;
+    return fed && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-bool OpenSink() {
-    if (jobFd >= 0) return true;
-    const Sink sink = CurrentSink();
-    if (sink.command) return !sink.target.empty() && StartCommand(sink.target);
-    jobFd = ::open(sink.target.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
-    return jobFd >= 0;
+bool SinkReady(const Sink& sink) {
+    switch (sink.kind) {
+    case SinkKind::Command:
+        return CommandFound(sink.target);
+    case SinkKind::File:
+        break;
+    }
+    return FileWritable(sink.target);
 }
 
-// SIGPIPE is ignored while the bytes go out, so a command that has ended gives
-// EPIPE instead of ending the program.
-class IgnoreBrokenPipe {
+bool HandOver(const Sink& sink, const std::vector<uint8_t>& bytes, CriticalCode& failure) {
+    switch (sink.kind) {
+    case SinkKind::Command:
+        return FeedCommand(sink.target, bytes, failure);
+    case SinkKind::File:
+        break;
+    }
+    return AppendToFile(sink.target, bytes, failure);
+}
+
+// SIGPIPE is ignored while a job is handed over, so a command that has ended
+// gives EPIPE instead of ending the program; SIGXFSZ likewise, so a file size
+// limit gives EFBIG.
+class IgnoreSignal {
   public:
-    IgnoreBrokenPipe() {
+    explicit IgnoreSignal(int signal) : signal_(signal) {
         struct sigaction ignore {};
         ignore.sa_handler = SIG_IGN;
         sigemptyset(&ignore.sa_mask);
-        ::sigaction(SIGPIPE, &ignore, &previous_);
+        ::sigaction(signal_, &ignore, &previous_);
     }
-    ~IgnoreBrokenPipe() { ::sigaction(SIGPIPE, &previous_, nullptr); }
-    IgnoreBrokenPipe(const IgnoreBrokenPipe&) = delete;
-    IgnoreBrokenPipe& operator=(const IgnoreBrokenPipe&) = delete;
+    ~IgnoreSignal() { ::sigaction(signal_, &previous_, nullptr); }
+    IgnoreSignal(const IgnoreSignal&) = delete;
+    IgnoreSignal& operator=(const IgnoreSignal&) = delete;
 
   private:
+    int signal_;
     struct sigaction previous_ {};
 };
 
@@ -170,38 +224,27 @@ CriticalAction AskUser(CriticalCode code) {
 } // namespace
 
 bool PrinterReady() {
-    if (jobFd >= 0) return true;
-    const Sink sink = CurrentSink();
-    return sink.command ? CommandFound(sink.target) : FileWritable(sink.target);
+    return SinkReady(CurrentSink());
 }
 
-// A sink that cannot be opened is a printer that is not ready; a write that
-// fails is a write fault. Retry tries again (reopening the sink after a
-// failure); Ignore drops the rest of this write.
 void PrinterWrite(const uint8_t* buffer, int count) {
     if (buffer == nullptr || count <= 0) return;
-    IgnoreBrokenPipe guard;
-    const uint8_t* next = buffer;
-    std::size_t left = static_cast<std::size_t>(count);
-    while (left > 0) {
-        if (!OpenSink()) {
-            if (AskUser(CriticalCode::NotReady) == CriticalAction::Retry) continue;
-            return;
-        }
-        const ssize_t written = ::write(jobFd, next, left);
-        if (written >= 0) {
-            next += written;
-            left -= static_cast<std::size_t>(written);
-            continue;
-        }
-        if (errno == EINTR) continue;
-        CloseSink();
-        if (AskUser(CriticalCode::WriteFault) != CriticalAction::Retry) return;
-    }
+    jobBytes.insert(jobBytes.end(), buffer, buffer + count);
 }
 
+// Retry hands the whole job over again, to the sink named now (the user may
+// have changed nothing, or mended the cause); a give-up drops the job.
 void PrinterEndJob() {
-    CloseSink();
+    if (jobBytes.empty()) return;
+    IgnoreSignal pipeGuard(SIGPIPE);
+    IgnoreSignal sizeGuard(SIGXFSZ);
+    for (;;) {
+        CriticalCode failure = CriticalCode::WriteFault;
+        if (HandOver(CurrentSink(), jobBytes, failure)) break;
+        if (AskUser(failure) != CriticalAction::Retry) break;
+    }
+    jobBytes.clear();
+    jobBytes.shrink_to_fit();
 }
 
 } // namespace rx

@@ -1,6 +1,8 @@
-# The printer sink: a file that jobs are appended to, or a command each job is
-# fed to; readiness; a failed write goes to the critical-error prompt, where
-# retry writes again and a give-up drops the bytes without ending the program.
+# The printer sink: a file that jobs are appended to whole, or a command each
+# job is fed to; readiness; a failed hand-over (a write that fails, a command
+# that ends with a status other than 0) goes to the critical-error prompt,
+# where retry hands the whole job over again and a give-up drops it without
+# ending the program.
 source "$(dirname "$0")/lib.sh" "$@"
 printsink=$(rx_helper printsink)
 out="$RX_TMP/out"
@@ -55,6 +57,30 @@ for printer in /dev/full '|true'; do
     [ "$(printf '%s\n' "$result" | tail -1)" = "done" ] || rx_fail "'$printer': $result"
     [ "$(printf '%s\n' "$result" | grep -c .)" = 2 ] || rx_fail "'$printer': expected one prompt, got: $result"
 done
+
+# A command that fails is a printer failure: one prompt, the job fed once.
+rm -f "$out"
+result=$(sink ROSTERIX_PRINTER="|cat >>$(printf '%q' "$out"); exit 3" -- 'job' --end)
+[ "$(printf '%s\n' "$result" | grep -c .)" = 2 ] || rx_fail "a failing command gave no prompt: $result"
+expect_bytes "$out" 'job'
+
+# A job that does not fit (a file size limit of 1 KB) is taken out again: the
+# file keeps the jobs before it.
+printf 'old' >"$out"
+result=$( (ulimit -f 1 && sink ROSTERIX_PRINTER="$out" -- --fill 3000 --end)) || rx_fail "the size limit ended the program"
+[ "$(printf '%s\n' "$result" | grep -c .)" = 2 ] || rx_fail "a partial job gave no prompt: $result"
+expect_bytes "$out" 'old'
+
+# At the keyboard: a retry feeds the failing command the whole job again (a
+# second prompt), Esc gives up.
+rm -f "$out"
+rx_start_shell -x 250 "ROSTERIX_PRINTER=|cat >>$(printf '%q' "$out"); exit 1" "$(printf '%q' "$printsink") 'abc' --end"
+wait_lines 1
+rx_keys r
+wait_lines 2
+rx_keys Escape
+rx_wait_for "done"
+expect_bytes "$out" 'abcabc'
 
 # At the keyboard: retry writes again (the disk is still full: a second
 # prompt), Esc gives up.
