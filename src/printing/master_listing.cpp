@@ -29,10 +29,6 @@ struct Pages {
     int linesOnPage = 0;
 };
 
-std::string_view ListNameText() {
-    return {reinterpret_cast<const char*>(ListHeader.b.data() + HeaderOffset::ListName), 8};
-}
-
 void PrintPageHeading(Pages& pages) {
     SendPageEject();
     pages.page += 1;
@@ -41,7 +37,7 @@ void PrintPageHeading(Pages& pages) {
     pages.linesOnPage += 1;
     SendBlanks(5);
     SendText("Master Listing Of ");
-    SendText(ListNameText());
+    SendListName();
     SendBlanks(39);
     SendText("Page # ");
     SendNumber(pages.page);
@@ -117,7 +113,7 @@ void PrintMasterListing(Status& status) {
     LineEnd();
     LineEnd();
     SendText("End Listing of ");
-    SendText(ListNameText());
+    SendListName();
     SendBlanks(2);
     SendStars(4);
     SendPageEject();

@@ -6,6 +6,7 @@
 #include "platform/console.h"
 #include "platform/keys.h"
 #include "screen/catalogue_text.h"
+#include "storage/list_file.h"
 
 namespace rx {
 
@@ -73,6 +74,10 @@ void SendNumber(int n) {
 void SendText(std::string_view text) {
     if (text.empty()) return;
     PrinterWrite(reinterpret_cast<const uint8_t*>(text.data()), static_cast<int>(text.size()));
+}
+
+void SendListName() {
+    PrinterWrite(ListHeader.b.data() + HeaderOffset::ListName, 8);
 }
 
 void FlushPrinter() {

@@ -28,6 +28,8 @@ void SendBlanks(int n);
 void SendNumber(int n);
 // The characters of text as they stand.
 void SendText(std::string_view text);
+// The open list's name: the 8 blank-padded characters at the start of ListHeader.
+void SendListName();
 // 512 bytes of value 0, one per PrinterWrite.
 void FlushPrinter();
 

@@ -14,6 +14,8 @@
 #include "platform/critical_error.h"
 #include "platform/file_routines.h"
 #include "platform/keys.h"
+#include "printing/labels.h"
+#include "printing/master_listing.h"
 #include "retrieval/file_utilities.h"
 #include "retrieval/maintenance_menu.h"
 #include "retrieval/selection.h"
@@ -139,8 +141,8 @@ AfterChoice ExitProgram() {
 }
 
 constexpr MenuItem kPrintItems[] = {
-    {'1', nullptr}, // master listing: comes with printing
-    {'2', nullptr}, // labels: comes with printing
+    {'1', Run<PrintMasterListing>},
+    {'2', Run<PrintLabels>},
     {'3', BackToMainMenu},
 };
 constexpr MenuItem kUtilitiesItems[] = {

@@ -58,7 +58,9 @@ TEST_F(MenuScenario, UpEndsTheChoiceLikeEnter) {
     s.Press(Scan::Up); // opens the print menu
     const std::size_t printMenu = s.Mark();
     s.Type("1");
-    s.Enter(); // master listing returns to the print menu
+    s.Enter(); // the master listing's list-name form
+    const std::size_t form = s.Mark();
+    s.Esc(); // returns to the print menu
     const std::size_t back = s.Mark();
     s.Type("3");
     s.Enter(); // back
@@ -66,7 +68,9 @@ TEST_F(MenuScenario, UpEndsTheChoiceLikeEnter) {
     s.LeaveProgram();
     Run();
     EXPECT_TRUE(ScreenShowsBlock(s.At(printMenu), 51)) << "Up opened the print menu";
-    EXPECT_TRUE(ScreenShowsBlock(s.At(back), 51)) << "1 comes back to the print menu";
+    EXPECT_NE(s.At(form).find(test::RenderBlock(68).rows.front()), std::string::npos)
+        << "1 opens the master listing";
+    EXPECT_TRUE(ScreenShowsBlock(s.At(back), 51)) << "Esc in the form comes back to the print menu";
     EXPECT_TRUE(ScreenShowsBlock(s.At(mainMenu), 32)) << "3 goes back to the main menu";
 }
 
