@@ -28,7 +28,7 @@ struct HeadlessState {
     bool cursorBlock = false;
     int bells = 0;
     bool printerReady = true;
-    int printerNotReadyChecks = 0; // readiness checks still answered "not ready"
+    std::deque<bool> printerAnswers; // answers to the next readiness checks
     int printerChecks = 0;
     std::vector<uint8_t> printer;
     int jobsEnded = 0;
@@ -143,11 +143,10 @@ int HeadlessBellCount() {
 }
 void HeadlessSetPrinterReady(bool ready) {
     state.printerReady = ready;
-    state.printerNotReadyChecks = 0;
+    state.printerAnswers.clear();
 }
-void HeadlessSetPrinterReadyAfter(int checks) {
-    state.printerReady = true;
-    state.printerNotReadyChecks = checks;
+void HeadlessScriptPrinterReady(const std::vector<bool>& answers) {
+    state.printerAnswers.assign(answers.begin(), answers.end());
 }
 int HeadlessPrinterChecks() {
     return state.printerChecks;
@@ -269,11 +268,10 @@ int ReadPlainKey() {
 
 bool PrinterReady() {
     ++state.printerChecks;
-    if (state.printerNotReadyChecks > 0) {
-        --state.printerNotReadyChecks;
-        return false;
-    }
-    return state.printerReady;
+    if (state.printerAnswers.empty()) return state.printerReady;
+    const bool ready = state.printerAnswers.front();
+    state.printerAnswers.pop_front();
+    return ready;
 }
 
 void PrinterWrite(const uint8_t* buffer, int count) {

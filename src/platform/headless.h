@@ -54,8 +54,9 @@ bool HeadlessCursorBlock();
 int HeadlessBellCount();
 
 void HeadlessSetPrinterReady(bool ready);
-// The next checks readiness tests answer "not ready", the later ones "ready".
-void HeadlessSetPrinterReadyAfter(int checks);
+// The answers of the next readiness tests, in order; after them the state set
+// by HeadlessSetPrinterReady (ready after a reset).
+void HeadlessScriptPrinterReady(const std::vector<bool>& answers);
 int HeadlessPrinterChecks(); // readiness tests since the last reset
 const std::vector<uint8_t>& HeadlessPrinterBytes();
 int HeadlessPrinterJobsEnded();

@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "config/settings.h"
+#include "lists/open_list.h"
+#include "platform/file_routines.h"
 #include "platform/headless.h"
 #include "platform/keys.h"
 #include "printing/master_listing.h"
@@ -43,6 +45,9 @@ class MasterListingTest : public ::testing::Test {
         UseTestPrinter(0);
         // As start-up leaves it: no list name yet.
         std::fill_n(ListHeader.b.begin(), 8, uint8_t{' '});
+        DataDrive = 'B';
+        ListFcb = Fcb{};
+        SecondListFcb = Fcb{};
         HeadlessSetExhaustedLimit(0);
         HeadlessRecordScreens(true);
     }
@@ -167,7 +172,8 @@ TEST_F(MasterListingTest, EscAtTheReadinessCheckGoesBackToTheListName) {
         << "the list-name form again";
 
     // A key once the printer is mended prints.
-    HeadlessSetPrinterReadyAfter(1);
+    HeadlessSetPrinterReady(true);
+    HeadlessScriptPrinterReady({false});
     EXPECT_EQ(Print(FormKeys("pages") + "x"), Status::Done);
     EXPECT_EQ(RecordsByPage(HeadlessPrinterBytes()), (std::vector<std::vector<int>>{{1, 2}}));
 }

@@ -81,7 +81,7 @@ TEST_F(PrinterControlTest, AReadyPrinterIsCheckedOnceWithoutAMessage) {
 TEST_F(PrinterControlTest, NotReadyShowsBlock49UntilReadyOrEsc) {
     HeadlessRecordScreens(true);
     // Two keys while the printer stays off, then it comes on.
-    HeadlessSetPrinterReadyAfter(2);
+    HeadlessScriptPrinterReady({false, false});
     HeadlessPushText("xy");
     Status outcome = Status::Cancelled;
     EnsurePrinterReady(outcome);
