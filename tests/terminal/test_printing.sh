@@ -103,6 +103,10 @@ choose_printer() {
     rx_wait_for "Enter accepts the form."
     rx_keys Enter
 }
+back_to_main() {
+    choice 3
+    rx_wait_gone "Mailing labels, 1 to 4 across"
+}
 print_both() {
     choice 3
     rx_wait_for "Master listing"
@@ -127,8 +131,7 @@ print_both() {
     rx_wait_for "Print the labels now?"
     rx_keys F10
     rx_wait_for "Master listing"
-    choice 3
-    rx_wait_for "Your choice:"
+    back_to_main
 }
 leave() {
     choice 7
@@ -166,4 +169,37 @@ start "|cat >>$(printf '%q' "$command_sink")"
 print_both
 leave
 expect_printed "$command_sink"
+
+# A command that fails reaches the user as a printer failure once the listing
+# has run; a command that is missing is a printer that is not ready, and Esc
+# there goes back to the list name.
+listing_form() {
+    choice 3
+    rx_wait_for "Master listing"
+    choice 1
+    rx_wait_for "Every record is printed field by field"
+    rx_type "club"
+    rx_keys Enter
+    rx_wait_for "press F3 to choose"
+    rx_keys Enter
+    rx_wait_for "Enter accepts the form."
+    rx_keys Enter
+}
+start "|false"
+listing_form
+rx_wait_for "The disk or the printer is not ready."
+rx_keys Escape
+rx_wait_for "Master listing"
+back_to_main
+leave
+
+start "|no-such-printer-command"
+listing_form
+rx_wait_for "The printer is not ready."
+rx_keys Escape
+rx_wait_for "Every record is printed field by field"
+rx_keys Escape
+rx_wait_for "Master listing"
+back_to_main
+leave
 rx_pass
