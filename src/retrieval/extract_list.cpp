@@ -160,7 +160,7 @@ ExtractResult ExtractList(const CriteriaConnectives& conn, const CriteriaOperato
     // dialogue leaves records unread, so nothing is written then.
     const int m = ListHeader.RecordCount();
     if (FcbTransferAbandoned(ListFcb)) {
-        Message(36);
+        Message(140);
         FcbAbandon(ListFcb);
         return ExtractResult::ReadFailed;
     }
@@ -203,7 +203,7 @@ ExtractResult ExtractList(const CriteriaConnectives& conn, const CriteriaOperato
     FcbAbandon(ListFcb);
     if (!sourceRead) {
         FcbAbandon(SecondListFcb);
-        Message(36);
+        Message(140);
         return ExtractResult::ReadFailed;
     }
 
@@ -212,7 +212,7 @@ ExtractResult ExtractList(const CriteriaConnectives& conn, const CriteriaOperato
               ListHeader.b.begin() + HeaderOffset::ListName);
     CloseList();
     if (CloseListStatus != FileStatus::Ok) {
-        Message(36);
+        Message(140);
         return ExtractResult::WriteFailed;
     }
     return ExtractResult::Written;

@@ -61,8 +61,8 @@ enum class ExtractResult : uint8_t {
     NoRoom,       // not enough free sectors for m + 2 file records (block 36)
     NoMatch,      // no record satisfied the criteria (block 77)
     CreateFailed, // the new file could not be created (block 36)
-    ReadFailed,   // a read of the source was given up: nothing was written (block 36)
-    WriteFailed,  // the new list could not be written whole, so it was dropped (block 36)
+    ReadFailed,   // a read of the source was given up: nothing was written (block 140)
+    WriteFailed,  // the new list could not be written whole, so it was dropped (block 140)
 };
 
 // Carries out a selection on the open source list (ListFcb) into the new list
