@@ -403,8 +403,8 @@ TEST_F(ExtractListTest, AFaultAtAnyFileCallLeavesNoNewListOrAWholeOne) {
                                  << (persistent ? " and on" : " once"));
                     Boot(kb);
                     Source(kWideNames, all);
-                    HeadlessFailFileCall(n, kind,
-                                         persistent); // Esc for every question that follows
+                    // Esc answers every question that follows.
+                    HeadlessFailFileCall(n, kind, persistent);
                     const ExtractResult result = Extract({{2, 2, Ne, "THIRD"}});
                     HeadlessClearFaults();
                     completed = result == ExtractResult::Written && NewExists();
@@ -414,7 +414,10 @@ TEST_F(ExtractListTest, AFaultAtAnyFileCallLeavesNoNewListOrAWholeOne) {
                                   Expected(kWideNames, Pick(all, others)));
                     } else {
                         EXPECT_NE(result, ExtractResult::Written);
-                        EXPECT_TRUE(MessageShown(36));
+                        // Block 140 for work given up on the way, 36 for no room or no file.
+                        const bool midway = result == ExtractResult::ReadFailed ||
+                                            result == ExtractResult::WriteFailed;
+                        EXPECT_TRUE(MessageShown(midway ? 140 : 36));
                     }
                     ExpectSourceUntouched(40);
                     // No shadow of either file is left behind.
