@@ -59,7 +59,10 @@ bool NameCharacter(uint8_t c) {
 // Reads the 8-byte name and 3-byte extension at from. Refused: an empty name, a
 // character no disk name may hold, a blank followed by more characters. '?'
 // passes only where wildcards are allowed.
-bool ReadFields(const uint8_t* from, bool wildcards, Fields& fields) {
+// Whether a name may hold the wildcard '?' (a pattern) or not (one file).
+enum class Wildcards : uint8_t { Refused, Allowed };
+
+bool ReadFields(const uint8_t* from, Wildcards wildcards, Fields& fields) {
     for (int part = 0; part < 2; ++part) {
         const int first = part == 0 ? 0 : kNameBytes;
         const int end = part == 0 ? kNameBytes : kFieldBytes;
@@ -71,7 +74,8 @@ bool ReadFields(const uint8_t* from, bool wildcards, Fields& fields) {
                 fields[i] = kBlank;
                 continue;
             }
-            if (ended || !(NameCharacter(c) || (wildcards && c == kWildcard))) return false;
+            if (ended || !(NameCharacter(c) || (wildcards == Wildcards::Allowed && c == kWildcard)))
+                return false;
             fields[i] = Upper(c);
         }
     }
@@ -670,11 +674,18 @@ FileStatus StatusOf(Attempted result) {
     return result == Attempted::Done ? FileStatus::Ok : FileStatus::Failed;
 }
 
-FileStatus Open(Fcb& fcb) {
+// The drive number a control block names, with its name read into fields; 0
+// when the drive or the name is refused.
+int NamedDrive(const Fcb& fcb, Wildcards wildcards, Fields& fields) {
     const int drive = ResolveDrive(fcb.b[FcbOffset::Drive]);
+    if (drive == 0 || !ReadFields(&fcb.b[FcbOffset::Name], wildcards, fields)) return 0;
+    return drive;
+}
+
+FileStatus Open(Fcb& fcb) {
     Fields fields{};
-    if (drive == 0 || !ReadFields(&fcb.b[FcbOffset::Name], false, fields))
-        return FileStatus::Failed;
+    const int drive = NamedDrive(fcb, Wildcards::Refused, fields);
+    if (drive == 0) return FileStatus::Failed;
     return StatusOf(Persist(drive, [&](FaultKind fault) -> Outcome {
         Fd dir;
         if (const Outcome opened = OpenDriveDirectory(drive, fault, dir); !IsDone(opened))
@@ -723,10 +734,9 @@ Outcome CreateError(int error) {
 }
 
 FileStatus Create(Fcb& fcb) {
-    const int drive = ResolveDrive(fcb.b[FcbOffset::Drive]);
     Fields fields{};
-    if (drive == 0 || !ReadFields(&fcb.b[FcbOffset::Name], false, fields))
-        return FileStatus::Failed;
+    const int drive = NamedDrive(fcb, Wildcards::Refused, fields);
+    if (drive == 0) return FileStatus::Failed;
     return StatusOf(Persist(drive, [&](FaultKind fault) -> Outcome {
         Fd dir;
         if (const Outcome opened = OpenDriveDirectory(drive, fault, dir); !IsDone(opened))
@@ -789,10 +799,9 @@ FileStatus Close(Fcb& fcb) {
 }
 
 FileStatus Delete(Fcb& fcb) {
-    const int drive = ResolveDrive(fcb.b[FcbOffset::Drive]);
     Fields pattern{};
-    if (drive == 0 || !ReadFields(&fcb.b[FcbOffset::Name], true, pattern))
-        return FileStatus::Failed;
+    const int drive = NamedDrive(fcb, Wildcards::Allowed, pattern);
+    if (drive == 0) return FileStatus::Failed;
     bool removedAny = false;
     return StatusOf(Persist(drive, [&](FaultKind fault) -> Outcome {
         Fd dir;
@@ -817,11 +826,10 @@ FileStatus Delete(Fcb& fcb) {
 }
 
 FileStatus Rename(Fcb& fcb) {
-    const int drive = ResolveDrive(fcb.b[FcbOffset::Drive]);
     Fields pattern{};
     Fields newName{};
-    if (drive == 0 || !ReadFields(&fcb.b[FcbOffset::Name], true, pattern) ||
-        !ReadFields(&fcb.b[FcbOffset::NewName], true, newName))
+    const int drive = NamedDrive(fcb, Wildcards::Allowed, pattern);
+    if (drive == 0 || !ReadFields(&fcb.b[FcbOffset::NewName], Wildcards::Allowed, newName))
         return FileStatus::Failed;
     bool renamedAny = false;
     return StatusOf(Persist(drive, [&](FaultKind fault) -> Outcome {
@@ -890,10 +898,9 @@ SearchEntry ToSearchEntry(int drive, const Entry& entry) {
 
 FileStatus SearchFirst(Fcb& fcb, SearchEntry& buffer) {
     search = Search{};
-    const int drive = ResolveDrive(fcb.b[FcbOffset::Drive]);
     Fields pattern{};
-    if (drive == 0 || !ReadFields(&fcb.b[FcbOffset::Name], true, pattern))
-        return FileStatus::Failed;
+    const int drive = NamedDrive(fcb, Wildcards::Allowed, pattern);
+    if (drive == 0) return FileStatus::Failed;
     std::vector<SearchEntry> found;
     const Attempted result = Persist(drive, [&](FaultKind fault) -> Outcome {
         Fd dir;
