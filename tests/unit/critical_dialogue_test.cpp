@@ -17,6 +17,7 @@
 #include "startup/initialise.h"
 #include "storage/record_cache.h"
 #include "support/screen_probe.h"
+#include "support/session.h"
 #include "support/test_home.h"
 
 namespace rx {
@@ -110,10 +111,13 @@ TEST_F(CriticalDialogueTest, AnIncurableTransferCanBeAbandonedLeavingTheFileAsIt
     fcb.setRecordSize(512);
     fcb.setRandomRecord(0);
     HeadlessFailFileCall(1, FaultKind::DiskFull, true);
-    HeadlessPushKey(Char::Esc); // give up: a transfer asks again
-    HeadlessPushText("r");      // no: try again
-    HeadlessPushKey(Char::Esc); // give up
-    HeadlessPushKey(Char::Esc); // yes, stop
+    test::Session s;
+    s.Esc(); // give up: a transfer asks again
+    const std::size_t firstAsk = s.Mark();
+    s.Type("r"); // no: try again
+    s.Esc();     // give up
+    const std::size_t secondAsk = s.Mark();
+    s.Esc(); // yes, stop
     std::vector<uint8_t> data(512, 'n');
     BlockWrite(fcb, data.data(), 1);
     HeadlessClearFaults();
@@ -121,8 +125,8 @@ TEST_F(CriticalDialogueTest, AnIncurableTransferCanBeAbandonedLeavingTheFileAsIt
     EXPECT_EQ(status, FileStatus::CriticalError);
     EXPECT_EQ(home.read('B', "LIST.DOC"), std::vector<uint8_t>(1024, 'o'));
     ASSERT_EQ(HeadlessScreensAtReads().size(), 4u);
-    EXPECT_TRUE(test::ScreenShowsBlock(HeadlessScreensAtReads()[1], 105));
-    EXPECT_TRUE(test::ScreenShowsBlock(HeadlessScreensAtReads()[3], 105));
+    EXPECT_TRUE(test::ScreenShowsBlock(s.At(firstAsk), 105));
+    EXPECT_TRUE(test::ScreenShowsBlock(s.At(secondAsk), 105));
     EXPECT_EQ(HeadlessScreenText(), before);
     EXPECT_EQ(CriticalGuardedFlag, 0);
 }

@@ -17,6 +17,7 @@
 #include "startup/main_program.h"
 #include "support/catalogue_builder.h"
 #include "support/screen_probe.h"
+#include "support/session.h"
 #include "support/test_home.h"
 
 namespace rx {
@@ -173,12 +174,17 @@ TEST_F(PrinterFieldTest, PickPrinterWrapsRoundAndEscRestoresTheNumber) {
 }
 
 TEST_F(PrinterFieldTest, HelpInThePrinterListIsTopicZero) {
-    Push({kDown, kF1, kEsc, kF10});
+    test::Session s;
+    s.Push({kDown, kF1});
+    const std::size_t help = s.Mark();
+    s.Esc();
+    const std::size_t back = s.Mark();
+    s.Press(Scan::F10);
     uint16_t number = 1;
     Status result = Status::CarryOn;
-    PickPrinter(number, result, kBox);
-    EXPECT_EQ(SeenRow(2, 0), Row("PRINTER LIST HELP"));
-    EXPECT_EQ(Seen(3, 15, 43, 36), Box(kNames[1])) << "the list again after help";
+    s.Run([&] { PickPrinter(number, result, kBox); });
+    EXPECT_EQ(ScreenText(s.At(help), 0, 0, 80), Row("PRINTER LIST HELP"));
+    EXPECT_EQ(ScreenText(s.At(back), 15, 43, 36), Box(kNames[1])) << "the list again after help";
     EXPECT_EQ(number, 2);
     EXPECT_EQ(HelpContext, 7);
 }

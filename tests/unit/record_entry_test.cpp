@@ -16,6 +16,7 @@
 #include "storage/record_transfer.h"
 #include "support/list_fixture.h"
 #include "support/screen_probe.h"
+#include "support/session.h"
 #include "support/test_home.h"
 
 namespace rx {
@@ -36,8 +37,8 @@ class BrowseTest : public ::testing::Test {
         SearchActive = false;
     }
     void TearDown() override { SearchActive = false; }
-    // Opens LIST.DOC holding records, browses it with the keys, closes it.
-    Status Browse(const Records& records, std::initializer_list<KeyPress> keys) {
+    // Opens LIST.DOC holding records, browses it with the keys pushed, closes it.
+    Status Browse(const Records& records) {
         original = ListFileBytes("LIST", "01-01-01", "01-01-01", {"NAME"}, records);
         home.write('B', "LIST.DOC", original);
         MakeFcb(ListFcb, 'B', "LIST", "DOC");
@@ -52,45 +53,37 @@ class BrowseTest : public ::testing::Test {
         CurrentRecord = 1;
         StartRecordCache();
         ClearScreen();
-        for (KeyPress k : keys) HeadlessPushKey(k.ch, k.ext);
-        HeadlessRecordScreens(true);
-        HeadlessSetExhaustedLimit(0);
-        EditRecords(status, EntryMode::Browse, SaveRule::WhenChanged);
-        EXPECT_EQ(HeadlessKeysLeft(), 0u);
+        s.Run([&] { EditRecords(status, EntryMode::Browse, SaveRule::WhenChanged); });
         if (status != Status::Cancelled)
             CloseList();
         else
             FcbAbandon(ListFcb);
         return status;
     }
-    // The record number on the status line at key read k.
-    std::string ShownNumber(std::size_t k) {
-        return test::ScreenText(HeadlessScreensAtReads().at(k), 24, 76, 3);
+    // The record number on the status line of the screen after mark.
+    std::string ShownNumber(std::size_t mark) { return test::ScreenText(s.At(mark), 24, 76, 3); }
+    // The first characters of the one field (row 9, value column 27) after mark.
+    std::string ShownValue(std::size_t mark, int n = 1) {
+        return test::ScreenText(s.At(mark), 9, 27, n);
     }
-    std::string ShownValue(std::size_t k) {
-        // One field: row 9, value column 27.
-        return test::ScreenText(HeadlessScreensAtReads().at(k), 9, 27, 10);
-    }
-    bool Shows(std::size_t k, uint8_t block) {
-        return test::ScreenShowsBlock(HeadlessScreensAtReads().at(k), block);
+    bool Shows(std::size_t mark, uint8_t block) {
+        return test::ScreenShowsBlock(s.At(mark), block);
     }
     test::TestHome home;
+    test::Session s;
     Bytes original;
 };
 
-constexpr KeyPress S(uint16_t scan) {
-    return {0, scan};
-}
-constexpr KeyPress C(char c) {
-    return {static_cast<uint8_t>(c), 0};
-}
-const KeyPress kEsc{Char::Esc, 0};
-
 TEST_F(BrowseTest, DeletingRecordsTwoAndFourClosesUpTheList) {
     const Records five = {{"one"}, {"two"}, {"three"}, {"four"}, {"five"}};
-    Browse(five, {S(Scan::PgDn), S(Scan::F5), S(Scan::F10), // record 2 marked, on to 3
-                  S(Scan::PgDn), S(Scan::F5), S(Scan::F10), // record 4 marked, on to 5
-                  S(Scan::F10)});
+    for (int i = 0; i < 2; ++i) { // records 2 and 4 marked, each time on to the next
+        s.Press(Scan::PgDn);
+        s.Press(Scan::F5);
+        s.Press(Scan::F10);
+    }
+    const std::size_t onFive = s.Mark();
+    s.Press(Scan::F10);
+    Browse(five);
     const Bytes now = home.read('B', "LIST.DOC");
     const Bytes want =
         ListFileBytes("LIST", "01-01-01", "01-01-01", {"NAME"}, {{"one"}, {"three"}, {"five"}});
@@ -99,32 +92,48 @@ TEST_F(BrowseTest, DeletingRecordsTwoAndFourClosesUpTheList) {
     EXPECT_EQ(now[0x200], 2);
     EXPECT_EQ(now[0x202], 4);
     EXPECT_EQ(now[0x300], 4);
-    EXPECT_EQ(ShownNumber(6), "3  ") << "the fifth record is the third one left";
+    EXPECT_EQ(ShownNumber(onFive), "3  ") << "the fifth record is the third one left";
 }
 
 TEST_F(BrowseTest, TheLastRecordCannotBeDeleted) {
-    Browse({{"only"}}, {S(Scan::F5), S(Scan::F10), S(Scan::F10)});
+    s.Press(Scan::F5);
+    s.Press(Scan::F10);
+    s.Press(Scan::F10);
+    Browse({{"only"}});
     EXPECT_EQ(HeadlessBellCount(), 1);
     EXPECT_EQ(home.read('B', "LIST.DOC"), original) << "nothing changed, nothing written";
 }
 
 TEST_F(BrowseTest, PagingPastEitherEnd) {
-    Browse({{"a"}, {"b"}}, {S(Scan::PgUp), S(Scan::PgDn), // message 35, then on
-                            S(Scan::PgDn), S(Scan::PgDn), // to b, past the end: message 34
-                            S(Scan::PgUp), S(Scan::F10)});
-    EXPECT_TRUE(Shows(1, 35));
-    EXPECT_EQ(ShownValue(2).substr(0, 1), "a") << "still on the first record";
-    EXPECT_TRUE(Shows(4, 34));
-    EXPECT_EQ(ShownValue(5).substr(0, 1), "b") << "still on the last record";
+    s.Press(Scan::PgUp);
+    const std::size_t beforeFirst = s.Mark();
+    s.Press(Scan::PgDn); // answers message 35
+    const std::size_t backOnFirst = s.Mark();
+    s.Press(Scan::PgDn); // to b
+    s.Press(Scan::PgDn); // past the end
+    const std::size_t pastLast = s.Mark();
+    s.Press(Scan::PgUp); // answers message 34
+    const std::size_t backOnLast = s.Mark();
+    s.Press(Scan::F10);
+    Browse({{"a"}, {"b"}});
+    EXPECT_TRUE(Shows(beforeFirst, 35));
+    EXPECT_EQ(ShownValue(backOnFirst), "a") << "still on the first record";
+    EXPECT_TRUE(Shows(pastLast, 34));
+    EXPECT_EQ(ShownValue(backOnLast), "b") << "still on the last record";
 }
 
 TEST_F(BrowseTest, CtrlHomeAndCtrlEndSkipMarkedRecords) {
-    Browse({{"a"}, {"b"}, {"c"}},
-           {S(Scan::CtrlEnd), S(Scan::F5), S(Scan::F10), // c marked; on past the end
-            S(Scan::PgUp),                               // message 34: back to b
-            S(Scan::CtrlHome), S(Scan::PgDn), S(Scan::F10)});
-    EXPECT_EQ(ShownValue(1).substr(0, 1), "c");
-    EXPECT_EQ(ShownNumber(1), "3  ");
+    s.Press(Scan::CtrlEnd);
+    const std::size_t atEnd = s.Mark();
+    s.Press(Scan::F5); // c marked; on past the end
+    s.Press(Scan::F10);
+    s.Press(Scan::PgUp); // message 34: back to b
+    s.Press(Scan::CtrlHome);
+    s.Press(Scan::PgDn);
+    s.Press(Scan::F10);
+    Browse({{"a"}, {"b"}, {"c"}});
+    EXPECT_EQ(ShownValue(atEnd), "c");
+    EXPECT_EQ(ShownNumber(atEnd), "3  ");
     EXPECT_EQ(test::FirstDifference(
                   home.read('B', "LIST.DOC"),
                   ListFileBytes("LIST", "01-01-01", "01-01-01", {"NAME"}, {{"a"}, {"b"}})),
@@ -132,28 +141,42 @@ TEST_F(BrowseTest, CtrlHomeAndCtrlEndSkipMarkedRecords) {
 }
 
 TEST_F(BrowseTest, NextSkipsMarkedRecordsAndCountsOnlyUnmarkedOnes) {
-    Browse({{"a"}, {"b"}, {"c"}},
-           {S(Scan::PgDn), S(Scan::F5), S(Scan::F10), // b marked: c shown as 2
-            S(Scan::PgUp), S(Scan::PgDn), S(Scan::F10)});
-    EXPECT_EQ(ShownValue(3).substr(0, 1), "c");
-    EXPECT_EQ(ShownNumber(3), "2  ");
-    EXPECT_EQ(ShownValue(4).substr(0, 1), "a") << "previous skips the marked record";
-    EXPECT_EQ(ShownValue(5).substr(0, 1), "c");
+    s.Press(Scan::PgDn);
+    s.Press(Scan::F5); // b marked: c shown as 2
+    s.Press(Scan::F10);
+    const std::size_t afterDelete = s.Mark();
+    s.Press(Scan::PgUp);
+    const std::size_t previous = s.Mark();
+    s.Press(Scan::PgDn);
+    const std::size_t next = s.Mark();
+    s.Press(Scan::F10);
+    Browse({{"a"}, {"b"}, {"c"}});
+    EXPECT_EQ(ShownValue(afterDelete), "c");
+    EXPECT_EQ(ShownNumber(afterDelete), "2  ");
+    EXPECT_EQ(ShownValue(previous), "a") << "previous skips the marked record";
+    EXPECT_EQ(ShownValue(next), "c");
 }
 
 TEST_F(BrowseTest, EscWithoutChangesLeavesAtOnce) {
-    EXPECT_EQ(Browse({{"a"}}, {kEsc}), Status::Cancelled);
+    s.Esc();
+    EXPECT_EQ(Browse({{"a"}}), Status::Cancelled);
     EXPECT_EQ(HeadlessScreensAtReads().size(), 1u) << "no message 54";
 }
 
 TEST_F(BrowseTest, EscAfterAChangeAsksAndEscAgainAbandons) {
-    EXPECT_EQ(Browse({{"a"}, {"b"}}, {C('X'), C('\r'), kEsc, kEsc}), Status::Cancelled);
-    EXPECT_TRUE(Shows(3, 54));
+    s.Type("X\r");
+    s.Esc();
+    const std::size_t asked = s.Mark();
+    s.Esc();
+    EXPECT_EQ(Browse({{"a"}, {"b"}}), Status::Cancelled);
+    EXPECT_TRUE(Shows(asked, 54));
     EXPECT_EQ(home.read('B', "LIST.DOC"), original);
 }
 
 TEST_F(BrowseTest, AChangedRecordIsWrittenAnUnchangedOneIsNot) {
-    Browse({{"a"}, {"b"}}, {C('X'), C('\r'), S(Scan::F10)});
+    s.Type("X\r");
+    s.Press(Scan::F10);
+    Browse({{"a"}, {"b"}});
     EXPECT_EQ(home.read('B', "LIST.DOC"),
               ListFileBytes("LIST", "01-01-01", "01-01-01", {"NAME"}, {{"X"}, {"b"}}));
 }
@@ -162,11 +185,18 @@ TEST_F(BrowseTest, FindNextGoesToTheNextMatchOrSaysThereIsNone) {
     SearchActive = true;
     SearchText.assign("AN");
     SearchField = 1;
-    Browse({{"anne"}, {"bob"}, {"dan"}, {"eve"}}, {S(Scan::F8), S(Scan::F8), C('k'), S(Scan::F10)});
-    EXPECT_EQ(ShownValue(1).substr(0, 3), "dan");
-    EXPECT_EQ(ShownNumber(1), "3  ");
-    EXPECT_TRUE(Shows(2, 87)) << "no further match";
-    EXPECT_EQ(ShownValue(3).substr(0, 3), "dan");
+    s.Press(Scan::F8);
+    const std::size_t found = s.Mark();
+    s.Press(Scan::F8);
+    const std::size_t noneLeft = s.Mark();
+    s.Type("k");
+    const std::size_t afterMessage = s.Mark();
+    s.Press(Scan::F10);
+    Browse({{"anne"}, {"bob"}, {"dan"}, {"eve"}});
+    EXPECT_EQ(ShownValue(found, 3), "dan");
+    EXPECT_EQ(ShownNumber(found), "3  ");
+    EXPECT_TRUE(Shows(noneLeft, 87)) << "no further match";
+    EXPECT_EQ(ShownValue(afterMessage, 3), "dan");
 }
 
 } // namespace
