@@ -23,8 +23,6 @@ namespace rx {
 
 namespace {
 
-inline constexpr uint8_t kLabelFieldsTopic = 13;
-inline constexpr uint8_t kLabelPromptTopic = 14;
 inline constexpr int kMaxLabelFields = 5;
 inline constexpr uint16_t kMaxAcross = 4;
 
@@ -115,10 +113,10 @@ void LabelPrintDialogue(const PickedFields& fields, int lines, Status& status) {
         return;
     }
     for (;;) {
-        SetCursor(25, 1);
+        HideCursor();
         ShowCatalogueText(15);
         RefreshScreen();
-        HelpContext = kLabelPromptTopic;
+        HelpContext = HelpTopic::PrintMenu; // the label print prompt shares it
         const uint16_t key = ReadPromptKey(Scan::F5, Scan::F10, true);
         if (key == 0) {
             status = Status::Cancelled;
@@ -140,7 +138,7 @@ void LabelPrintDialogue(const PickedFields& fields, int lines, Status& status) {
     ClearScreen();
     ShowCatalogueText(95);
     RefreshScreen();
-    SetCursor(25, 1);
+    HideCursor();
     LabelSetup();
     LabelBanner();
     EnsurePrinterReady(outcome);
@@ -158,7 +156,7 @@ void LabelPrintDialogue(const PickedFields& fields, int lines, Status& status) {
 // in the picker.
 void ChooseLabelFields(Status& status) {
     for (;;) {
-        HelpContext = kLabelFieldsTopic;
+        HelpContext = HelpTopic::LabelFields;
         PickedFields picked{};
         Status picking = Status::CarryOn;
         PickFields(NameMap, kLabelFieldOptions, picked, picking);

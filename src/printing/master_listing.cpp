@@ -78,7 +78,7 @@ void PrintMasterListing(Status& status) {
         OpenList(kPrintMasterListingOptions, status, 48, 68);
         if (status == Status::Cancelled) return;
         ClearScreen();
-        SetCursor(25, 1);
+        HideCursor();
         Status outcome = Status::CarryOn;
         EnsurePrinterReady(outcome);
         if (outcome != Status::Cancelled) break;

@@ -131,7 +131,7 @@ void AddFields(Status& status) {
             if (status == Status::Cancelled) break; // back to the list name
             ClearScreen();
             ShowCatalogueText(21);
-            SetCursor(25, 1);
+            HideCursor();
             status = Status::CarryOn;
             DataDriveFree();
             CurrentRecord = 1;
@@ -162,7 +162,7 @@ void DeleteFields(Status& status) {
     for (;;) {
         OpenList(kDeleteFieldsOptions, status, 22, 19);
         if (status == Status::Cancelled) return;
-        SetCursor(25, 1);
+        HideCursor();
         HelpContext = HelpTopic::DeleteFields;
         PickOptions options = kDeleteFieldsPick;
         options.maxPicks = NameMap.count;

@@ -63,7 +63,7 @@ bool ReadSearchText() {
 // none does.
 void FindFirst(uint16_t field) {
     ClearScreen();
-    SetCursor(25, 1);
+    HideCursor();
     ShowCatalogueText(45);
     RefreshScreen();
     DataDriveFree();
