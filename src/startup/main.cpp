@@ -56,7 +56,7 @@ int main(int argc, char** argv) {
         WriteToStandardError("rosterix: " + error + "\n");
         return 1;
     }
-    MainProgram();
+    const bool ran = MainProgram();
     ConsoleShutdown();
-    return 0;
+    return ran ? 0 : 1;
 }

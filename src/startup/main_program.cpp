@@ -172,12 +172,12 @@ void ShowClosingScreen() {
 
 } // namespace
 
-void MainProgram() {
+bool MainProgram() {
     QuitRequested = false;
     DetectScreen();
     InstallCriticalErrorHandler();
-    if (!InitialiseSystem()) return;
-    if (!LoadCatalogue()) return;
+    if (!InitialiseSystem()) return false;
+    if (!LoadCatalogue()) return false;
     UseCriticalErrorDialogue();
     AllocateFieldLists();
     CritErrorStyle = CritErrorLayout::ShiftedRight;
@@ -226,6 +226,7 @@ void MainProgram() {
         }
     }
     ShowClosingScreen();
+    return true;
 }
 
 } // namespace rx

@@ -23,7 +23,7 @@ TEST(StartupScenario, OpeningScreenThenClosingScreen) {
     HeadlessPushScan(Scan::F1);
     HeadlessPushText("7\r2\r"); // exit menu, leave
     HeadlessSetExhaustedLimit(0);
-    MainProgram();
+    EXPECT_TRUE(MainProgram());
     ConsoleShutdown();
     EXPECT_EQ(HeadlessStandardOutput(), "");
     ASSERT_EQ(HeadlessScreensAtReads().size(), 7u);
@@ -63,7 +63,7 @@ TEST(StartupScenario, FailuresEndBeforeAnyScreen) {
     for (const Case& c : cases) {
         test::TestHome home;
         std::filesystem::remove(home.drive('A') / c.file);
-        MainProgram();
+        EXPECT_FALSE(MainProgram()) << "a failure is not reported as success";
         EXPECT_EQ(HeadlessStandardOutput(), c.output);
         EXPECT_EQ(HeadlessFlushCount(), 0) << "nothing was drawn";
     }

@@ -8,10 +8,12 @@ fresh_home() {
     mkdir -p "$home/A" "$home/B"
     cp "$RX_DATA/ROSTERIX.SYS" "$RX_DATA/ROSTERIX.TXT" "$RX_DATA/ROSTERIX.HLP" "$home/A/"
 }
+# The exact line, and an exit status that is not success.
 expect_output() {
-    local what=$1 want=$2 got
-    got=$(TERM=dumb "$RX_PROGRAM" </dev/null 2>&1)
+    local what=$1 want=$2 got status
+    got=$(TERM=dumb "$RX_PROGRAM" </dev/null 2>&1) && status=0 || status=$?
     [ "$got" = "$want" ] || { echo "FAIL ($RX_TEST_NAME): $what: got '$got'" >&2; exit 1; }
+    [ "$status" -ne 0 ] || { echo "FAIL ($RX_TEST_NAME): $what: exit status 0" >&2; exit 1; }
 }
 
 fresh_home
@@ -34,8 +36,9 @@ expect_output "settings of another version" "Incompatible version of ROSTERIX.SY
 
 fresh_home
 want=$(printf 'System memory configuration too small. \a\nROSTERIX requires at least 150K. ')
-got=$(ROSTERIX_MEMORY_KB=149 TERM=dumb "$RX_PROGRAM" </dev/null 2>&1)
+got=$(ROSTERIX_MEMORY_KB=149 TERM=dumb "$RX_PROGRAM" </dev/null 2>&1) && status=0 || status=$?
 [ "$got" = "$want" ] || { echo "FAIL ($RX_TEST_NAME): memory: got '$got'" >&2; exit 1; }
+[ "$status" -ne 0 ] || { echo "FAIL ($RX_TEST_NAME): memory: exit status 0" >&2; exit 1; }
 # A terminal that cannot place its cursor is refused on one line, as an
 # unknown one is; the program ends before drawing anything.
 fresh_home
