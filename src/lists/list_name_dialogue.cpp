@@ -265,6 +265,10 @@ bool ListAsRequired(char drive, std::span<const uint8_t, 8> name, Fcb& fcb, bool
     FcbAbandon(fcb);
     bool ok = false;
     OpenNamedFile(fcb, mustBeNew, ok, kListExtension, drive, NameView(name));
+    // A list another copy of the program holds, or a name taken by something
+    // that cannot be read, is refused whether the list must exist or be new.
+    const FileRefusal why = LastFileRefusal();
+    if (why == FileRefusal::InUse || why == FileRefusal::Unreadable) ok = false;
     // Only a list that must exist stays open; one that must be new but exists
     // was opened by the check and is let go.
     if (!ok || mustBeNew) FcbAbandon(fcb);
@@ -286,7 +290,12 @@ bool ListAsRequired(char drive, std::span<const uint8_t, 8> name, Fcb& fcb, bool
         return true;
     }
     Bell();
-    Message(mustBeNew ? 43 : 42);
+    if (why == FileRefusal::InUse)
+        Message(200);
+    else if (why == FileRefusal::Unreadable)
+        Message(201);
+    else
+        Message(mustBeNew ? 43 : 42);
     ShowDriveIndicator();
     return false;
 }

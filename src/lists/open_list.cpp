@@ -58,6 +58,12 @@ void OpenList(const ListOpenOptions& options, Status& status, uint8_t textA, uin
         FileStatus created = FileStatus::Failed;
         FcbCreate(ListFcb, created);
         if (created != FileStatus::Ok) {
+            // Another copy of the program began to create the same list since
+            // the dialogue checked the name.
+            if (LastFileRefusal() == FileRefusal::InUse) {
+                uint16_t key = 0, ext = 0;
+                ShowMessageWait(200, key, ext, AllBytes());
+            }
             status = Status::Cancelled;
             return;
         }
@@ -86,7 +92,13 @@ void LoadFieldNames(Status& status) {
 
 void CloseList() {
     CloseListStatus = FileStatus::Ok;
-    if (ListChanged == 0) return;
+    if (ListChanged == 0) {
+        // Nothing to save. The file was only read (or, for a new list, never
+        // written): letting its control block go leaves the disk as it was and
+        // frees the list for another copy of the program.
+        FcbAbandon(ListFcb);
+        return;
+    }
     ClearScreen();
     ShowCatalogueText(9);
     HideCursor();

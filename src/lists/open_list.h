@@ -26,7 +26,8 @@ void OpenList(const ListOpenOptions& options, Status& status, uint8_t textA, uin
 void LoadFieldNames(Status& status);
 
 // Saves a changed list (the "writing" screen, every changed record, the
-// header) and closes its file; a list that was only read is left alone.
+// header) and closes its file; the file of a list that was only read is let
+// go unwritten (FcbAbandon).
 void CloseList();
 // How the last CloseList ended: Ok when nothing needed saving or the save was
 // committed; CriticalError when a critical error was given up or a transfer

@@ -100,6 +100,19 @@ void FcbAbandon(Fcb& fcb);
 // transfers do nothing and its close reports 7Fh.
 bool FcbTransferAbandoned(const Fcb& fcb);
 
+// Why the last open, create, delete or rename failed with status FFh.
+// A list file (extension DOC) is locked from its open or create to its close
+// or abandon, with a lock of the system that it releases when the process
+// ends: another copy of the program is then refused it (InUse), on a drive
+// shared over the network too where its file system takes locks.
+enum class FileRefusal : uint8_t {
+    None,
+    NotFound,   // no file of that name
+    Unreadable, // the name exists but is not a plain file, or cannot be read
+    InUse,      // another copy of the program has the list open or is creating it
+};
+FileRefusal LastFileRefusal();
+
 // Drives.
 uint8_t CurrentDrive();            // 0 = A
 bool DriveExists(int driveNumber); // 1 = A; no critical-error dialogue during the test

@@ -45,6 +45,10 @@ using Fields = std::array<uint8_t, kFieldBytes>;
 constexpr uint8_t kBlank = 0x20;
 constexpr uint8_t kWildcard = '?';
 constexpr std::string_view kShadowSuffix = ".rx-shadow";
+constexpr std::string_view kLockSuffix = ".rx-lock";
+constexpr std::string_view kListExtension = "DOC";
+
+FileRefusal lastRefusal = FileRefusal::None;
 
 uint8_t Upper(uint8_t c) {
     return c >= 'a' && c <= 'z' ? static_cast<uint8_t>(c - 0x20) : c;
@@ -317,9 +321,142 @@ Outcome FindFile(int dirFd, const Fields& fields, std::string& found) {
     return Failed();
 }
 
+bool HasSuffix(std::string_view name, std::string_view suffix) {
+    return name.size() > suffix.size() + 1 && name.front() == '.' &&
+           name.substr(name.size() - suffix.size()) == suffix;
+}
+
 bool IsShadowName(std::string_view name) {
-    return name.size() > kShadowSuffix.size() + 1 && name.front() == '.' &&
-           name.substr(name.size() - kShadowSuffix.size()) == kShadowSuffix;
+    return HasSuffix(name, kShadowSuffix);
+}
+
+// True when an entry of any kind (a directory, a device, a file that cannot
+// be examined) carries the name: a plain file would have been found.
+bool AnyEntryNamed(int dirFd, const Fields& fields) {
+    struct stat st {};
+    if (::fstatat(dirFd, DiskName(fields).c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) return true;
+    const int copy = ::fcntl(dirFd, F_DUPFD_CLOEXEC, 0);
+    if (copy < 0) return false;
+    DIR* dir = ::fdopendir(copy);
+    if (dir == nullptr) {
+        ::close(copy);
+        return false;
+    }
+    ::rewinddir(dir);
+    bool found = false;
+    while (const dirent* d = ::readdir(dir)) {
+        Fields entry{};
+        if (EntryFields(d->d_name, entry) && entry == fields) {
+            found = true;
+            break;
+        }
+    }
+    ::closedir(dir);
+    return found;
+}
+
+// ---- List locks ----
+
+// One copy of the program at a time may have a list open or be creating it.
+// The lock is held on a file beside the list (".NAME.DOC.rx-lock", a name no
+// search lists), not on the list itself, because the commit of a shadow
+// replaces the list's file and a new name has no file yet. Open file
+// descriptions are locked (released by the kernel when the process ends, so a
+// crash never leaves a list locked); the control blocks of this process that
+// name one list share its lock. A lock file is removed when its last user
+// lets it go; whoever locks a file checks afterwards that it is still the
+// one under that name, so removing it never lets two copies in.
+struct ListLock {
+    bool used = false;
+    std::string key; // directory path and lock name
+    Fd dir;
+    Fd file; // not valid where the drive takes no lock file or no locks
+    std::string name;
+    int users = 0;
+};
+std::array<ListLock, 16> listLocks;
+
+bool IsListName(const Fields& fields) {
+    return std::string_view(reinterpret_cast<const char*>(&fields[8]), 3) == kListExtension;
+}
+
+bool SameFile(const struct stat& a, const struct stat& b) {
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+enum class LockResult : uint8_t { Locked, Busy, Unsupported };
+
+// Locks fd (open for writing) for this open file description. Unsupported: the
+// file system takes no locks (ENOLCK and the like).
+LockResult LockFile(int fd) {
+    struct flock region {};
+    region.l_type = F_WRLCK;
+    region.l_whence = SEEK_SET;
+    if (::fcntl(fd, F_OFD_SETLK, &region) == 0) return LockResult::Locked;
+    if (errno == EAGAIN || errno == EACCES) return LockResult::Busy;
+    if (errno == EINVAL) { // no locks of open file descriptions: whole-file locks
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return LockResult::Locked;
+        if (errno == EWOULDBLOCK) return LockResult::Busy;
+    }
+    return LockResult::Unsupported;
+}
+
+enum class Locked : uint8_t { Yes, Busy };
+
+// Takes the lock of the list name fields in dirFd (path dirPath) into slot.
+Locked AcquireListLock(int dirFd, const std::string& dirPath, const Fields& fields, int& slot) {
+    slot = -1;
+    const std::string name = "." + DiskName(fields) + std::string(kLockSuffix);
+    const std::string key = dirPath + "/" + name;
+    for (std::size_t i = 0; i < listLocks.size(); ++i) {
+        if (listLocks[i].used && listLocks[i].key == key) {
+            ++listLocks[i].users;
+            slot = static_cast<int>(i);
+            return Locked::Yes;
+        }
+    }
+    auto free =
+        std::find_if(listLocks.begin(), listLocks.end(), [](const ListLock& l) { return !l.used; });
+    if (free == listLocks.end()) return Locked::Busy; // more lists than the program opens
+    Fd file;
+    for (int tries = 0; tries < 8; ++tries) {
+        file.reset(::openat(dirFd, name.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0666));
+        if (!file.valid()) break; // a read-only drive: no copy can write the list there
+        const LockResult locked = LockFile(file.get());
+        struct stat held {
+        }, named{};
+        const bool current = ::fstat(file.get(), &held) == 0 &&
+                             ::fstatat(dirFd, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+                             SameFile(held, named);
+        if (!current) continue; // removed by its last user meanwhile: lock anew
+        if (locked == LockResult::Busy) return Locked::Busy;
+        break;
+    }
+    free->used = true;
+    free->key = key;
+    free->dir.reset(::fcntl(dirFd, F_DUPFD_CLOEXEC, 0));
+    free->file = std::move(file);
+    free->name = name;
+    free->users = 1;
+    slot = static_cast<int>(free - listLocks.begin());
+    return Locked::Yes;
+}
+
+void ReleaseListLock(int slot) {
+    if (slot < 0 || slot >= static_cast<int>(listLocks.size())) return;
+    ListLock& lock = listLocks[static_cast<std::size_t>(slot)];
+    if (!lock.used || --lock.users > 0) return;
+    if (lock.file.valid() && lock.dir.valid()) ::unlinkat(lock.dir.get(), lock.name.c_str(), 0);
+    lock = ListLock{};
+}
+
+// True when another copy of the program holds the lock of the list name.
+bool ListInUse(int dirFd, const std::string& dirPath, const Fields& fields) {
+    if (!IsListName(fields)) return false;
+    int slot = -1;
+    if (AcquireListLock(dirFd, dirPath, fields, slot) == Locked::Busy) return true;
+    ReleaseListLock(slot);
+    return false;
 }
 
 std::vector<std::string> sweptDirectories;
@@ -341,15 +478,20 @@ void SweepStaleShadows(const std::string& path, int dirFd) {
     ::rewinddir(dir);
     std::vector<std::string> shadows;
     while (const dirent* d = ::readdir(dir)) {
-        if (IsShadowName(d->d_name)) shadows.emplace_back(d->d_name);
+        if (IsShadowName(d->d_name) || HasSuffix(d->d_name, kLockSuffix))
+            shadows.emplace_back(d->d_name);
     }
     ::closedir(dir);
     for (const std::string& name : shadows) {
+        const bool shadowFile = IsShadowName(name);
         const Fd shadow(
-            ::openat(dirFd, name.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC));
+            ::openat(dirFd, name.c_str(),
+                     (shadowFile ? O_RDONLY : O_RDWR) | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC));
         struct stat st {};
         if (!shadow.valid() || ::fstat(shadow.get(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
-        if (::flock(shadow.get(), LOCK_EX | LOCK_NB) != 0) continue;
+        if (shadowFile ? ::flock(shadow.get(), LOCK_EX | LOCK_NB) != 0
+                       : LockFile(shadow.get()) != LockResult::Locked)
+            continue;
         ::unlinkat(dirFd, name.c_str(), 0);
     }
 }
@@ -390,6 +532,7 @@ struct OpenFile {
     bool renamed = false;       // the commit's rename is done
     bool rewriteNeeded = false; // a flush failed: the shadow is written anew first
     std::vector<uint8_t> rewrite;
+    int lock = -1; // the list lock this control block holds
 };
 
 // Enough for the two lists and the system files the program has open at once,
@@ -418,6 +561,7 @@ void DiscardShadow(OpenFile& file) {
 
 void Release(OpenFile& file) {
     DiscardShadow(file);
+    ReleaseListLock(file.lock);
     file = OpenFile{};
 }
 
@@ -665,6 +809,7 @@ int RenameNoReplace(int dirFd, const std::string& from, const std::string& to) {
 // given up during it. The pending code is clear again afterwards.
 template <class Call> void WithStatus(FileStatus& status, Call&& call) {
     ClearCriticalError();
+    lastRefusal = FileRefusal::None;
     status = call();
     if (CriticalPendingCode != kNoCriticalError) status = FileStatus::CriticalError;
     ClearCriticalError();
@@ -690,8 +835,24 @@ FileStatus Open(Fcb& fcb) {
         Fd dir;
         if (const Outcome opened = OpenDriveDirectory(drive, fault, dir); !IsDone(opened))
             return opened;
+        // The lock comes first: a new list that another copy is creating has
+        // no file yet.
+        int lock = -1;
+        if (IsListName(fields) &&
+            AcquireListLock(dir.get(), DriveDirectory(drive), fields, lock) == Locked::Busy) {
+            lastRefusal = FileRefusal::InUse;
+            return Failed();
+        }
+        const auto refused = [&](FileRefusal why, Outcome outcome) {
+            ReleaseListLock(lock);
+            if (outcome.kind == Outcome::Failed) lastRefusal = why;
+            return outcome;
+        };
         std::string name;
-        if (const Outcome found = FindFile(dir.get(), fields, name); !IsDone(found)) return found;
+        if (const Outcome found = FindFile(dir.get(), fields, name); !IsDone(found)) {
+            const bool taken = found.kind == Outcome::Failed && AnyEntryNamed(dir.get(), fields);
+            return refused(taken ? FileRefusal::Unreadable : FileRefusal::NotFound, found);
+        }
         // A file that cannot be opened for writing (read-only file system, no
         // permission) is opened for reading; a write through it is then refused
         // as write-protected.
@@ -701,19 +862,21 @@ FileStatus Open(Fcb& fcb) {
             file.reset(OpenAt(dir.get(), name, O_RDWR));
             if (!file.valid()) {
                 if (errno != EROFS && errno != EACCES && errno != EPERM && errno != ETXTBSY)
-                    return OpenError(errno);
+                    return refused(FileRefusal::Unreadable, OpenError(errno));
                 readOnly = true;
             }
         }
         if (readOnly) {
             file.reset(OpenAt(dir.get(), name, O_RDONLY));
-            if (!file.valid()) return OpenError(errno);
+            if (!file.valid()) return refused(FileRefusal::Unreadable, OpenError(errno));
         }
         struct stat st {};
-        if (::fstat(file.get(), &st) != 0) return ReadError(errno);
-        if (!S_ISREG(st.st_mode)) return Failed();
+        if (::fstat(file.get(), &st) != 0)
+            return refused(FileRefusal::Unreadable, ReadError(errno));
+        if (!S_ISREG(st.st_mode)) return refused(FileRefusal::Unreadable, Failed());
         OpenFile* open = AllocateOpenFile();
-        if (open == nullptr) return Failed();
+        if (open == nullptr) return refused(FileRefusal::None, Failed());
+        open->lock = lock;
         open->drive = drive;
         open->dir = std::move(dir);
         open->file = std::move(file);
@@ -743,9 +906,19 @@ FileStatus Create(Fcb& fcb) {
             return opened;
         if (fault == FaultKind::WriteProtected) return Critical(CriticalCode::WriteProtected);
         if (fault == FaultKind::DiskFull) return Failed();
+        int lock = -1;
+        if (IsListName(fields) &&
+            AcquireListLock(dir.get(), DriveDirectory(drive), fields, lock) == Locked::Busy) {
+            lastRefusal = FileRefusal::InUse;
+            return Failed();
+        }
+        const auto refused = [&](Outcome outcome) {
+            ReleaseListLock(lock);
+            return outcome;
+        };
         std::string name;
         const Outcome found = FindFile(dir.get(), fields, name);
-        if (found.kind == Outcome::Critical) return found;
+        if (found.kind == Outcome::Critical) return refused(found);
         bool exists = IsDone(found);
         mode_t mode = 0;
         if (exists) {
@@ -753,7 +926,7 @@ FileStatus Create(Fcb& fcb) {
             const Fd probe(OpenAt(dir.get(), name, O_RDWR));
             struct stat st {};
             if (!probe.valid()) {
-                if (errno != ENOENT) return CreateError(errno);
+                if (errno != ENOENT) return refused(CreateError(errno));
                 exists = false;
             } else if (::fstat(probe.get(), &st) == 0) {
                 mode = st.st_mode & 07777;
@@ -761,14 +934,15 @@ FileStatus Create(Fcb& fcb) {
         }
         if (!exists) name = DiskName(fields);
         OpenFile* open = AllocateOpenFile();
-        if (open == nullptr) return Failed();
+        if (open == nullptr) return refused(Failed());
+        open->lock = lock;
         open->drive = drive;
         open->dir = std::move(dir);
         open->name = name;
         open->mode = mode;
         open->keepMode = exists;
         if (const int error = MakeShadow(*open); error != 0) {
-            Release(*open);
+            Release(*open); // and the lock with it
             return CreateError(error);
         }
         open->shadowFilled = true; // a created file starts empty
@@ -815,6 +989,10 @@ FileStatus Delete(Fcb& fcb) {
             if (!Matches(pattern, entry.fields)) continue;
             matched = true;
             if (fault == FaultKind::WriteProtected) return Critical(CriticalCode::WriteProtected);
+            if (ListInUse(dir.get(), DriveDirectory(drive), entry.fields)) {
+                lastRefusal = FileRefusal::InUse;
+                return Failed();
+            }
             if (::unlinkat(dir.get(), entry.name.c_str(), 0) != 0) {
                 if (errno == ENOENT) continue;
                 return WriteError(errno);
@@ -863,6 +1041,15 @@ FileStatus Rename(Fcb& fcb) {
             }
         }
         if (fault == FaultKind::WriteProtected) return Critical(CriticalCode::WriteProtected);
+        for (const Move& move : moves) {
+            Fields from{};
+            EntryFields(move.from, from);
+            if (ListInUse(dir.get(), DriveDirectory(drive), from) ||
+                ListInUse(dir.get(), DriveDirectory(drive), move.to)) {
+                lastRefusal = FileRefusal::InUse;
+                return Failed();
+            }
+        }
         for (const Move& move : moves) {
             const std::string target = DiskName(move.to);
             if (target == move.from) continue;
@@ -969,6 +1156,10 @@ void FcbSearchFirst(Fcb& fcb, SearchEntry& buffer, FileStatus& status) {
 }
 void FcbSearchNext(Fcb& fcb, SearchEntry& buffer, FileStatus& status) {
     WithStatus(status, [&] { return SearchNext(fcb, buffer); });
+}
+
+FileRefusal LastFileRefusal() {
+    return lastRefusal;
 }
 
 void FcbAbandon(Fcb& fcb) {

@@ -170,7 +170,10 @@ bool CopyListFile() {
     ShowWritingScreen();
     FileStatus status = FileStatus::Failed;
     FcbCreate(SecondListFcb, status);
-    if (status != FileStatus::Ok) return false;
+    if (status != FileStatus::Ok) {
+        FcbAbandon(ListFcb); // only read; this lets the list go for other copies
+        return false;
+    }
     ListFcb.setRecordSize(kFileRecordSize);
     SecondListFcb.setRecordSize(kFileRecordSize);
     ListFcb.setRandomRecord(kFirstDataRecord);

@@ -24,6 +24,7 @@
 #include "storage/list_file.h"
 #include "storage/record_search.h"
 #include "support/catalogue_builder.h"
+#include "support/other_copy.h"
 #include "support/screen_probe.h"
 #include "support/test_home.h"
 
@@ -59,6 +60,8 @@ std::vector<uint8_t> DialogueCatalogue() {
         {41, Line(23, 0, Padded("CHECKING THE LIST NAME", 40))},
         {42, Line(5, 0, Padded("NO LIST OF THAT NAME", 40))},
         {43, Line(5, 0, Padded("THAT LIST EXISTS ALREADY", 40))},
+        {200, Line(5, 0, Padded("ANOTHER COPY HAS THAT LIST", 40))},
+        {201, Line(5, 0, Padded("THAT NAME CANNOT BE READ", 40))},
         {52, Line(6, 0, Padded("THE DRIVE IS NOT READY", 40))},
         {53, Line(6, 0, Padded("NOT READY WHILE PICKING", 40))},
         {55, Line(24, 0, Padded("HELP", 80))},
@@ -403,7 +406,16 @@ TEST_F(ListNameDialogueTest, ListsThatMustExistOrMustBeNew) {
         {"a new list that exists", kCreate, {}, "list", 43, At::FirstName},
         {"a second list that must be new", kTwoNew, Text("list\r"), "list2", 43, At::SecondName},
         {"a second list that must exist", kAppend, Text("list\r"), "none", 42, At::SecondName},
+        {"a folder of the name", kSingle, {}, "folder", 201, At::FirstName},
+        {"a new list whose name a folder has", kCreate, {}, "folder", 201, At::FirstName},
+        {"a list another copy has open", kSingle, {}, "held", 200, At::FirstName},
+        {"a new list another copy is creating", kCreate, {}, "making", 200, At::FirstName},
+        {"a second list another copy has", kAppend, Text("list\r"), "held", 200, At::SecondName},
     };
+    std::filesystem::create_directory(home.drive('B') / "FOLDER.DOC");
+    home.write('B', "HELD.DOC", {});
+    test::OtherCopy holding('B', "HELD", false), creating('B', "MAKING", true);
+    ASSERT_TRUE(holding.held() && creating.held());
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Begin(c.form);

@@ -149,8 +149,8 @@ TEST_F(ShippedCatalogue, TheNullBlockIsEmptyAndSharedWithNoRealBlock) {
 
 TEST_F(ShippedCatalogue, PopUpsCoverExactlyWhatTheySave) {
     // ShowMessageWait saves the clear rectangle and draws the text rectangle.
-    for (int n : {34, 35, 36, 37, 40, 42,  43,  46,  52,  53, 54,
-                  59, 65, 79, 86, 87, 101, 102, 104, 105, 106}) {
+    for (int n : {34, 35, 36, 37, 40,  42,  43,  46,  52,  53,  54, 59,
+                  65, 79, 86, 87, 101, 102, 104, 105, 106, 200, 201}) {
         EXPECT_FALSE(Text(n).empty()) << "block " << n;
         EXPECT_EQ(Text(n), Clear(n)) << "block " << n;
     }
