@@ -4,6 +4,12 @@
 #include <algorithm>
 
 #include "config/settings.h"
+#include "lists/list_name_dialogue.h"
+#include "platform/file_routines.h"
+#include "platform/headless.h"
+#include "screen/critical_dialogue.h"
+#include "storage/field_list.h"
+#include "storage/list_file.h"
 
 namespace rx::test {
 
@@ -21,6 +27,20 @@ void UseTestPrinter(uint8_t lineEndFlag) {
         s[6] = '>';
     }
     PrinterDefinition.lineEndFlag = lineEndFlag;
+}
+
+void PrepareForPrintJob() {
+    UseCriticalErrorDialogue();
+    InitialiseFieldList(NameMap, kNameCapacity);
+    InitialiseFieldList(LoadBuf, kValueCapacity);
+    InitialiseFieldList(SaveBuf, kValueCapacity);
+    UseTestPrinter(0);
+    std::fill_n(ListHeader.b.begin(), 8, uint8_t{' '});
+    DataDrive = 'B';
+    ListFcb = Fcb{};
+    SecondListFcb = Fcb{};
+    HeadlessSetExhaustedLimit(0);
+    HeadlessRecordScreens(true);
 }
 
 Stream& Stream::Seq(int k) {

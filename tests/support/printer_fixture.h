@@ -29,6 +29,12 @@ struct Stream {
     Stream& LineEnd(bool withSequence8 = false); // 3, 2 (and 8)
 };
 
+// The state a print job starts from after start-up (which the caller has run):
+// the critical-error dialogue in place, the field lists a job uses, the test
+// printer, no list name or open list yet, drive B, and a script that may not
+// run out, with the screens recorded.
+void PrepareForPrintJob();
+
 // Where two byte streams first differ, with a little of each around it.
 std::string StreamDifference(const Bytes& actual, const Bytes& expected);
 

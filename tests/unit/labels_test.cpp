@@ -29,24 +29,6 @@ namespace {
 
 using namespace test;
 
-const Key kF4{0, Scan::F4};
-const Key kF5{0, Scan::F5};
-const Key kF10{0, Scan::F10};
-const Key kDown{0, Scan::Down};
-const Key kEsc{Char::Esc, 0};
-const Key kEnter{Char::Enter, 0};
-
-std::vector<Key> Text(const std::string& s) {
-    std::vector<Key> keys;
-    for (char c : s) keys.push_back({static_cast<uint8_t>(c), 0});
-    return keys;
-}
-
-std::vector<Key> operator+(std::vector<Key> a, const std::vector<Key>& b) {
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
-}
-
 // The list-name form of labels: name, labels across, the printer, the last question.
 std::vector<Key> Form(const std::string& name, int across) {
     return Text(name + "\r" + std::to_string(across) + "\r\r\r");
@@ -62,17 +44,7 @@ class LabelsTest : public ::testing::Test {
   protected:
     void SetUp() override {
         ASSERT_TRUE(StartUp());
-        UseCriticalErrorDialogue();
-        InitialiseFieldList(NameMap, kNameCapacity);
-        InitialiseFieldList(LoadBuf, kValueCapacity);
-        InitialiseFieldList(SaveBuf, kValueCapacity);
-        UseTestPrinter(0);
-        std::fill_n(ListHeader.b.begin(), 8, uint8_t{' '});
-        DataDrive = 'B';
-        ListFcb = Fcb{};
-        SecondListFcb = Fcb{};
-        HeadlessSetExhaustedLimit(0);
-        HeadlessRecordScreens(true);
+        PrepareForPrintJob();
     }
 
     // A list LABELS with one record per entry of values (one field each, or

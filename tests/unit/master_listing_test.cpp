@@ -38,18 +38,7 @@ class MasterListingTest : public ::testing::Test {
   protected:
     void SetUp() override {
         ASSERT_TRUE(StartUp());
-        UseCriticalErrorDialogue();
-        InitialiseFieldList(NameMap, kNameCapacity);
-        InitialiseFieldList(LoadBuf, kValueCapacity);
-        InitialiseFieldList(SaveBuf, kValueCapacity);
-        UseTestPrinter(0);
-        // As start-up leaves it: no list name yet.
-        std::fill_n(ListHeader.b.begin(), 8, uint8_t{' '});
-        DataDrive = 'B';
-        ListFcb = Fcb{};
-        SecondListFcb = Fcb{};
-        HeadlessSetExhaustedLimit(0);
-        HeadlessRecordScreens(true);
+        PrepareForPrintJob();
     }
 
     // A list of records with fields F1 .. Fn whose values say where they are.
