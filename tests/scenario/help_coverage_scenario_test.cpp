@@ -122,6 +122,16 @@ TEST_F(HelpCoverage, EveryScreenShowsItsOwnTopic) {
          Text("4\r5\rclub\r\r") + std::vector<KeyPress>{S(Scan::F4), S(Scan::F10), S(Scan::F10)},
          4,
          {kEsc, kEsc, kEsc, kEsc, K('6'), K('\r')}},
+        {"select: the fields", Text("5\r1\rclub\rsel\r\r"), 5, {kEsc, kEsc, K('6'), K('\r')}},
+        {"select: the words",
+         Text("5\r1\rclub\rsel\r\r") + std::vector<KeyPress>{S(Scan::F4), S(Scan::F10)},
+         4,
+         {kEsc, kEsc, kEsc, K('6'), K('\r')}},
+        {"select: the conditions",
+         Text("5\r1\rclub\rsel\r\r") +
+             std::vector<KeyPress>{S(Scan::F4), S(Scan::F10), S(Scan::F10)},
+         6,
+         {kEsc, kEsc, kEsc, kEsc, K('6'), K('\r')}},
     };
     const std::map<int, std::vector<std::string>> openings = TopicOpenings();
 
