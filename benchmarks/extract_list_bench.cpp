@@ -1,7 +1,7 @@
 // Selecting records of a full list into a new list, on a full machine and on a
-// 150 KB one, for all the records, the last half and the last tenth: the block
-// reads and writes each extraction takes (the opening of the source not
-// counted).
+// 150 KB one, for all the records, the last half, every other record and the
+// last tenth: the block reads and writes each extraction takes (the opening of
+// the source not counted).
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -35,7 +35,7 @@ uint32_t PlentyFree(int) {
 }
 
 // A full list: 254 records of ten 20-character values; field 2 holds the
-// record number, which the criteria test.
+// record number and field 3 ODD or EVEN, which the criteria test.
 std::vector<uint8_t> FullList() {
     ResetFieldList(NameMap, kFields, kNameCapacity);
     for (int i = 1; i <= kFields; ++i) NameMap.entry(i).set("FIELD" + std::to_string(i));
@@ -50,8 +50,9 @@ std::vector<uint8_t> FullList() {
     ResetFieldList(WorkRec, kFields, kValueCapacity);
     for (int k = 1; k <= kRecords; ++k) {
         for (int i = 1; i <= kFields; ++i) {
-            std::string v =
-                i == 2 ? std::to_string(k) : "R" + std::to_string(k) + "F" + std::to_string(i);
+            std::string v = "R" + std::to_string(k) + "F" + std::to_string(i);
+            if (i == 2) v = std::to_string(k);
+            if (i == 3) v = k % 2 == 1 ? "ODD" : "EVEN";
             v.resize(kWidth, i == 2 ? ' ' : '.');
             WorkRec.entry(i).set(v);
         }
@@ -62,9 +63,8 @@ std::vector<uint8_t> FullList() {
     return file;
 }
 
-// Opens the list and selects the last 254 / oneIn of its records (FIELD2 >
-// 254 - 254 / oneIn, compared by value) into NEW.DOC.
-void Extract(int oneIn) {
+// Opens the list as the list-name dialogue leaves it, with NEW as the new list.
+void OpenList() {
     MakeFcb(ListFcb, 'B', "LIST", "DOC");
     FileStatus status = FileStatus::Failed;
     FcbOpen(ListFcb, status);
@@ -73,12 +73,25 @@ void Extract(int oneIn) {
     LoadFieldNames(opened);
     MakeFcb(SecondListFcb, 'B', "NEW", "DOC");
     SecondListName = {'N', 'E', 'W', ' ', ' ', ' ', ' ', ' '};
+}
+
+// Selects into NEW.DOC the last 254 / oneIn records of the open list (FIELD2 >
+// 254 - 254 / oneIn, compared by value), or with oneIn 0 the odd-numbered
+// ones, no two of which lie side by side in the file.
+void Extract(int oneIn) {
     ResetFieldList(KeyRec, 1, kValueCapacity);
-    KeyRec.entry(1).set(std::to_string(kRecords - kRecords / oneIn));
     WordSelector[1] = 1;
     CriteriaOperators op{CompareOp::Greater};
     CriteriaConnectives conn{};
-    const uint16_t fields[] = {2};
+    uint16_t field = 2;
+    if (oneIn == 0) {
+        KeyRec.entry(1).set("ODD");
+        op[0] = CompareOp::Equal;
+        field = 3;
+    } else {
+        KeyRec.entry(1).set(std::to_string(kRecords - kRecords / oneIn));
+    }
+    const uint16_t fields[] = {field};
     ExtractList(conn, op, KeyRec, fields);
 }
 
@@ -93,7 +106,7 @@ void Report(benchmark::State& state, const TransferCounts& t) {
 }
 
 // range(0): memory in KB; range(1): 1 selects every record, 2 the last half, 10
-// the last tenth.
+// the last tenth, 0 the odd-numbered half.
 void SelectIntoNewList(benchmark::State& state) {
     test::TestHome home;
     SetMachineMemoryKb(static_cast<unsigned>(state.range(0)));
@@ -109,6 +122,7 @@ void SelectIntoNewList(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         std::filesystem::remove(newList);
+        OpenList();
         state.ResumeTiming();
         const TransferCounts before = StorageTransfers;
         Extract(static_cast<int>(state.range(1)));
@@ -124,7 +138,7 @@ void SelectIntoNewList(benchmark::State& state) {
 
 BENCHMARK(SelectIntoNewList)
     ->ArgNames({"memory_kb", "one_in"})
-    ->ArgsProduct({{592, 150}, {1, 2, 10}})
+    ->ArgsProduct({{592, 150}, {1, 2, 0, 10}})
     ->Unit(benchmark::kMicrosecond);
 
 } // namespace
