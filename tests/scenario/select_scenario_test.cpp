@@ -187,6 +187,43 @@ TEST_F(SelectScenario, ThreeLinesJoinedByOrThenAnd) {
                 }).size() == 2u); // one key read in the one connective list: F10 after Down
 }
 
+TEST_F(SelectScenario, UpAndDownMoveBetweenTheLinesAndStopAtTheEnds) {
+    // CITY = LYONS AND AMOUNT > 850: LYONS, typed over PARIS, equals Lyon over
+    // the shorter length; records 9 and 10.
+    Begin();
+    Fields({2, 3});
+    Key(Scan::F10);
+    Key(Scan::Up); // already on the first line
+    Type("paris");
+    Key(Scan::Down);
+    Key(Scan::F3);
+    Key(Scan::Down);
+    Key(Scan::Down);
+    Key(Scan::F10); // ">"
+    Type("850");
+    Key(Scan::Down); // already on the last line
+    Key(Scan::Up);
+    Type("lyon"); // over "paris"
+    Key(Scan::F10);
+    Leave();
+    Run();
+    EXPECT_EQ(home.read('B', "NEW.DOC"), NewList({9, 10}));
+    // The name area of the line being edited is highlighted: line 1 when Down
+    // is pressed after "paris", line 2 at the next key.
+    const auto& screens = HeadlessScreensAtReads();
+    const auto& attrs = HeadlessAttributesAtReads();
+    std::size_t i = 0;
+    while (i + 1 < screens.size() && At(screens[i], 9, 27, 5) != "paris") ++i;
+    ASSERT_LT(i + 1, screens.size());
+    const auto attr = [&](std::size_t read, int row, int column) {
+        return attrs[read][static_cast<std::size_t>(row * 80 + column)];
+    };
+    EXPECT_NE(attr(i, 9, 10), attr(i, 10, 10));
+    EXPECT_EQ(attr(i + 1, 9, 10), attr(i, 10, 10));
+    EXPECT_EQ(attr(i + 1, 10, 10), attr(i, 9, 10));
+    EXPECT_EQ(attr(i, 9, 6), attr(i, 9, 18)); // columns 6 to 18
+}
+
 TEST_F(SelectScenario, EscStepsBackOneScreenAtATimeAndTheFormStartsAfresh) {
     Begin();
     Fields({2});
