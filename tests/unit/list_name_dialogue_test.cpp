@@ -204,11 +204,11 @@ TEST_F(ListNameDialogueTest, OpensOnTheNameAndUpReachesTheDrive) {
     EXPECT_EQ(Run(kSingle, Text("o") + kUp + Text("d\rother\r\r")), Status::Done);
 
     EXPECT_EQ(Where(0, kSingle), At::FirstName);
-    EXPECT_EQ(Seen(reads, 13, 39, 1), "B") << "the drive shown when the form opens";
-    EXPECT_EQ(Seen(reads + 1, 15, 44, 1), "o") << "the first key went into the name";
+    EXPECT_EQ(ScreenText(Screen(0), 13, 39, 1), "B") << "the drive shown when the form opens";
+    EXPECT_EQ(ScreenText(Screen(1), 15, 44, 1), "o") << "the first key went into the name";
     EXPECT_EQ(Where(2, kSingle), At::FirstDrive);
-    EXPECT_EQ(Seen(reads + 3, 13, 39, 1), "D") << "a lower-case d is drive D";
-    EXPECT_EQ(Seen(reads + 3, 21, 50, 1), "D") << "and the indicator follows it";
+    EXPECT_EQ(ScreenText(Screen(3), 13, 39, 1), "D") << "a lower-case d is drive D";
+    EXPECT_EQ(ScreenText(Screen(3), 21, 50, 1), "D") << "and the indicator follows it";
     EXPECT_EQ(Where(4, kSingle), At::FirstName);
     EXPECT_EQ(Where(10, kSingle), At::Confirm);
 
@@ -333,8 +333,8 @@ TEST_F(ListNameDialogueTest, TheDriveField) {
     // The typed letter is shown in the cell and in the indicator at once.
     Begin(kSingle);
     Run(kSingle, kUp + Text("c") + kEsc);
-    EXPECT_EQ(Seen(reads + 2, 13, 39, 1), "C");
-    EXPECT_EQ(Seen(reads + 2, 21, 50, 1), "C");
+    EXPECT_EQ(ScreenText(Screen(2), 13, 39, 1), "C");
+    EXPECT_EQ(ScreenText(Screen(2), 21, 50, 1), "C");
 }
 
 TEST_F(ListNameDialogueTest, NamesOutsideTheFileNameCharactersAreRefusedWithoutTouchingTheDisk) {
@@ -470,7 +470,7 @@ TEST_F(ListNameDialogueTest, TheNumberField) {
     // The number is 0 whenever the dialogue opens, so the field starts empty.
     Begin(kLabels);
     EXPECT_EQ(Run(kLabels, Text("list\r") + kEsc), Status::Cancelled);
-    EXPECT_EQ(Seen(reads + 5, 12, 48, 2), "  ");
+    EXPECT_EQ(ScreenText(Screen(5), 12, 48, 2), "  ");
     EXPECT_EQ(NumberFieldValue, 0);
 }
 
@@ -486,8 +486,10 @@ TEST_F(ListNameDialogueTest, TheNumberFieldHasItsOwnHelpTopic) {
         const Keys keys = name + kF1 + kEsc + kUp + kF1 + kEsc + kEsc;
         EXPECT_EQ(Run(c.form, keys), Status::Cancelled);
         const std::size_t k = name.size() + 1; // the first key read by the help viewer
-        EXPECT_EQ(Seen(reads + k, 0, 0, static_cast<int>(std::string(c.topic).size())), c.topic);
-        EXPECT_EQ(Seen(reads + k + 3, 0, 0, 14), "LIST NAME HELP") << "the name's topic again";
+        EXPECT_EQ(ScreenText(Screen(k), 0, 0, static_cast<int>(std::string(c.topic).size())),
+                  c.topic);
+        EXPECT_EQ(ScreenText(Screen(k + 3), 0, 0, 14), "LIST NAME HELP")
+            << "the name's topic again";
         EXPECT_EQ(HelpContext, 7);
     }
 }
@@ -544,7 +546,7 @@ TEST_F(ListNameDialogueTest, F2PicksOrShowsTheLists) {
     Begin(kSingle);
     EXPECT_EQ(Run(kSingle, {kF2, kDown, kF10, kEnter}), Status::Done);
     EXPECT_TRUE(ScreenShowsBlock(Screen(1), 60));
-    EXPECT_EQ(Seen(reads + 1, 5, 66, 8), "AA      ");
+    EXPECT_EQ(ScreenText(Screen(1), 5, 66, 8), "AA      ");
     EXPECT_EQ(Where(3, kSingle), At::Confirm);
     EXPECT_EQ(HeaderName(), "BB      ");
     EXPECT_TRUE(IsOpen(ListFcb));
@@ -553,15 +555,15 @@ TEST_F(ListNameDialogueTest, F2PicksOrShowsTheLists) {
     Begin(kSingle);
     EXPECT_EQ(Run(kSingle, Text("zz") + kF2 + kEsc + kEsc), Status::Cancelled);
     EXPECT_EQ(Where(4, kSingle), At::FirstName);
-    EXPECT_EQ(Seen(reads + 4, 15, 44, 8), "ZZ      ");
+    EXPECT_EQ(ScreenText(Screen(4), 15, 44, 8), "ZZ      ");
 
     // A name that must be new: the lists are only shown.
     Begin(kCreate);
     EXPECT_EQ(Run(kCreate, Text("nu") + kF2 + kF2 + Text("\r1\r\r")), Status::Done);
     EXPECT_TRUE(ScreenShowsBlock(Screen(3), 10));
-    EXPECT_EQ(Seen(reads + 3, 7, 59, 8), "AA      ");
+    EXPECT_EQ(ScreenText(Screen(3), 7, 59, 8), "AA      ");
     EXPECT_EQ(Where(4, kCreate), At::FirstName);
-    EXPECT_EQ(Seen(reads + 4, 12, 32, 8), "NU      ");
+    EXPECT_EQ(ScreenText(Screen(4), 12, 32, 8), "NU      ");
     EXPECT_EQ(HeaderName(), "NU      ");
 
     // The second name of a two-list form with a new second list: shown only.
@@ -573,9 +575,9 @@ TEST_F(ListNameDialogueTest, F2PicksOrShowsTheLists) {
     Begin(kSingle);
     EXPECT_EQ(Run(kSingle, kUp + Text("d") + kF2 + kF2 + kEsc), Status::Cancelled);
     EXPECT_TRUE(ScreenShowsBlock(Screen(3), 10));
-    EXPECT_EQ(Seen(reads + 3, 4, 66, 1), "D");
-    EXPECT_EQ(Seen(reads + 3, 7, 59, 8), "LIST    ");
-    EXPECT_EQ(Seen(reads + 3, 8, 59, 8), "OTHER   ");
+    EXPECT_EQ(ScreenText(Screen(3), 4, 66, 1), "D");
+    EXPECT_EQ(ScreenText(Screen(3), 7, 59, 8), "LIST    ");
+    EXPECT_EQ(ScreenText(Screen(3), 8, 59, 8), "OTHER   ");
     EXPECT_EQ(Where(4, kSingle), At::FirstDrive) << "back in the drive field";
 }
 
@@ -595,7 +597,7 @@ TEST_F(ListNameDialogueTest, ADriveNotReadyDuringTheCheck) {
         HeadlessFailFileCall(1, FaultKind::NotReady, c.persistent);
         EXPECT_EQ(Run(kSingle, Text("list\r") + c.afterDialogue), c.status);
         // The pop-up stands six columns right of its stored place.
-        EXPECT_EQ(Seen(reads + 5, 6, 6, 22), "THE DRIVE IS NOT READY");
+        EXPECT_EQ(ScreenText(Screen(5), 6, 6, 22), "THE DRIVE IS NOT READY");
         EXPECT_TRUE(ScreenShowsBlock(Screen(5), 41)) << "over the check message";
         EXPECT_EQ(Where(6, kSingle), c.persistent ? At::FirstName : At::Confirm);
         EXPECT_FALSE(ScreenShowsBlock(Screen(6), 42));
