@@ -157,6 +157,11 @@ int Export(const Options& o) {
     return kExitOk;
 }
 
+// "1 record", "2 records".
+std::string Counted(int n, const std::string& one, const std::string& many = {}) {
+    return std::to_string(n) + " " + (n == 1 ? one : many.empty() ? one + "s" : many);
+}
+
 int Import(const Options& o) {
     ImportRequest request;
     request.listName = o.name.empty() ? BaseName(o.operand) : o.name;
@@ -172,10 +177,10 @@ int Import(const Options& o) {
     for (char& c : name)
         if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 0x20);
     std::string report = "rosterix: list " + name + " on drive " + request.drive + ": " +
-                         std::to_string(result.records) + " records, " +
-                         std::to_string(result.fields) + " fields";
+                         Counted(result.records, "record") + ", " + Counted(result.fields, "field");
     if (result.shortened > 0)
-        report += "; " + std::to_string(result.shortened) + " names or values shortened";
+        report +=
+            "; " + Counted(result.shortened, "name or value", "names or values") + " shortened";
     WriteToStandardError(report + "\n");
     return kExitOk;
 }

@@ -20,7 +20,7 @@ grep -q "^usage: rosterix" "$tmp/err" || fail "unknown option: no usage on stand
 
 printf 'name,town\nM\xc3\xbcller,"Leeds, West"\n' >"$tmp/club.csv"
 "$program" import "$tmp/club.csv" 2>"$tmp/err" || fail "import exit $?: $(cat "$tmp/err")"
-grep -q "list CLUB on drive B: 1 records, 2 fields" "$tmp/err" || fail "import said '$(cat "$tmp/err")'"
+grep -qx "rosterix: list CLUB on drive B: 1 record, 2 fields" "$tmp/err" || fail "import said '$(cat "$tmp/err")'"
 [ -f "$ROSTERIX_HOME/B/CLUB.DOC" ] || fail "no CLUB.DOC after the import"
 [ -f "$ROSTERIX_HOME/A/ROSTERIX.SYS" ] || fail "the first import did not make the home"
 
