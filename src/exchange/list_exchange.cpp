@@ -125,6 +125,21 @@ std::string DriveText(char drive) {
     return std::string("drive ") + drive + ":";
 }
 
+// The reason an open or create of list name on drive was refused, when the file
+// layer knows one: another copy of the program holds the list, or the name is
+// taken by something that cannot be read as a list. Empty otherwise.
+std::string RefusalText(const std::string& name, char drive) {
+    switch (LastFileRefusal()) {
+    case FileRefusal::InUse:
+        return "the list " + name + " on " + DriveText(drive) +
+               " is in use by another copy of the program";
+    case FileRefusal::Unreadable:
+        return name + ".DOC on " + DriveText(drive) + " cannot be read as a list";
+    default:
+        return {};
+    }
+}
+
 std::string CriticalText(char drive) {
     switch (static_cast<CriticalCode>(lastCriticalCode)) {
     case CriticalCode::NotReady:
@@ -169,7 +184,8 @@ bool ExportList(const ExportRequest& request, std::string& text, std::string& er
         return false;
     }
     if (status != FileStatus::Ok) {
-        error = "there is no list " + name + " on " + DriveText(request.drive);
+        error = RefusalText(name, request.drive);
+        if (error.empty()) error = "there is no list " + name + " on " + DriveText(request.drive);
         return false;
     }
     PrepareListFcb(fcb);
@@ -494,13 +510,16 @@ bool ImportList(const ImportRequest& request, std::string_view text, ImportResul
     } else if (status == FileStatus::CriticalError) {
         error = CriticalText(request.drive);
         return false;
+    } else if (error = RefusalText(name, request.drive); !error.empty()) {
+        return false;
     }
     MakeFcb(fcb, request.drive, name, "DOC");
     FcbCreate(fcb, status);
     if (status != FileStatus::Ok) {
-        error = status == FileStatus::CriticalError
-                    ? CriticalText(request.drive)
-                    : "the list " + name + " cannot be created on " + DriveText(request.drive);
+        if (status == FileStatus::CriticalError)
+            error = CriticalText(request.drive);
+        else if (error = RefusalText(name, request.drive); error.empty())
+            error = "the list " + name + " cannot be created on " + DriveText(request.drive);
         return false;
     }
     PrepareListFcb(fcb);

@@ -11,6 +11,7 @@
 #include "platform/keys.h"
 #include "startup/main_program.h"
 #include "support/list_fixture.h"
+#include "support/other_copy.h"
 #include "support/test_home.h"
 
 namespace rx {
@@ -191,6 +192,43 @@ TEST_F(ListExchange, ExportOfAMissingOrEmptyList) {
     request.drive = 'D'; // no such folder: the drive is not ready
     EXPECT_FALSE(ExportList(request, text, error));
     EXPECT_NE(error.find("drive D: is not ready"), std::string::npos) << error;
+}
+
+TEST_F(ListExchange, AListAnotherCopyHoldsOrAnUnreadableNameIsNamedAsSuch) {
+    ASSERT_TRUE(Import("A\n1\n", "held")) << error;
+    const Bytes held = home.read('B', "HELD.DOC");
+    std::filesystem::create_directory(home.drive('B') / "FOLDER.DOC");
+    test::OtherCopy holding('B', "HELD", false), creating('B', "MAKING", true);
+    ASSERT_TRUE(holding.held() && creating.held());
+    const std::string inUse = " on drive B: is in use by another copy of the program";
+    struct Case {
+        const char* name;
+        bool replace;
+        std::string error;
+    };
+    const Case imports[] = {
+        {"held", false, "the list HELD" + inUse},
+        {"held", true, "the list HELD" + inUse},
+        {"making", false, "the list MAKING" + inUse},
+        {"folder", true, "FOLDER.DOC on drive B: cannot be read as a list"},
+    };
+    for (const Case& c : imports) {
+        SCOPED_TRACE(c.name);
+        ImportRequest request;
+        request.listName = c.name;
+        request.replace = c.replace;
+        EXPECT_FALSE(ImportList(request, "B\n2\n", result, error));
+        EXPECT_EQ(error, c.error);
+    }
+    EXPECT_EQ(home.read('B', "HELD.DOC"), held);
+    for (const Case& c : {imports[0], imports[2], imports[3]}) {
+        SCOPED_TRACE(c.name);
+        ExportRequest request;
+        request.listName = c.name;
+        std::string text;
+        EXPECT_FALSE(ExportList(request, text, error));
+        EXPECT_EQ(error, c.error);
+    }
 }
 
 } // namespace
