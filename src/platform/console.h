@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace rx {
@@ -56,6 +57,12 @@ int ReadPlainKey();
 bool PrinterReady();
 void PrinterWrite(const uint8_t* buffer, int count);
 void PrinterEndJob();
+// The name of the jobs that follow (the list's name): a sink that makes a
+// file of each job names the file after it.
+void PrinterSetJobName(std::string_view name);
+// The file the last job became, for a sink that makes a file of each job
+// (the PDF sink); empty for other sinks and after a job that failed.
+std::string PrinterLastDocument();
 
 // Keystrokes left for the shell when the program ends: (character, scan code)
 // pairs, at most 15. The real backend hands them over at exit.

@@ -32,6 +32,8 @@ struct HeadlessState {
     int printerChecks = 0;
     std::vector<uint8_t> printer;
     int jobsEnded = 0;
+    std::string printerJobName;  // as the program last named its jobs
+    std::string printerDocument; // what PrinterLastDocument reports, set by tests
     std::vector<uint8_t> queued;
     std::string standardOutput;
     bool shutDown = false;
@@ -154,6 +156,13 @@ int HeadlessPrinterChecks() {
 const std::vector<uint8_t>& HeadlessPrinterBytes() {
     return state.printer;
 }
+void HeadlessSetPrinterDocument(const std::string& path) {
+    state.printerDocument = path;
+}
+const std::string& HeadlessPrinterJobName() {
+    return state.printerJobName;
+}
+
 int HeadlessPrinterJobsEnded() {
     return state.jobsEnded;
 }
@@ -281,6 +290,14 @@ void PrinterWrite(const uint8_t* buffer, int count) {
 
 void PrinterEndJob() {
     ++state.jobsEnded;
+}
+
+void PrinterSetJobName(std::string_view name) {
+    state.printerJobName.assign(name);
+}
+
+std::string PrinterLastDocument() {
+    return state.printerDocument;
 }
 
 void QueueKeystrokes(const uint8_t* pairs, int length) {

@@ -60,6 +60,10 @@ void HeadlessScriptPrinterReady(const std::vector<bool>& answers);
 int HeadlessPrinterChecks(); // readiness tests since the last reset
 const std::vector<uint8_t>& HeadlessPrinterBytes();
 int HeadlessPrinterJobsEnded();
+// What PrinterLastDocument reports (empty after a reset), as a sink that makes
+// a file of each job would; and the job name the program gave last.
+void HeadlessSetPrinterDocument(const std::string& path);
+const std::string& HeadlessPrinterJobName();
 
 const std::vector<uint8_t>& HeadlessQueuedKeystrokes();
 const std::string& HeadlessStandardOutput();

@@ -61,7 +61,11 @@ struct Head {
     void EndPage() {
         if (!line.empty()) EndLine();
         if (!pageOpen) return;
-        pages.push_back(std::move(page));
+        // A sheet fed out without a character on it (the line feeds of a
+        // printer's set-up before the first page eject) is no page of the job.
+        const bool printed = std::any_of(page.lines.begin(), page.lines.end(),
+                                         [](const std::string& l) { return !l.empty(); });
+        if (printed) pages.push_back(std::move(page));
         page = {};
         pageOpen = false;
     }

@@ -21,7 +21,8 @@ struct PrintedPage {
 // head's column, CR returns it to column 0 (what follows overprints), LF moves
 // down a line, FF and the 66th line start a new page. Other control bytes,
 // NULs and escape sequences (with their parameters) print nothing. A job that
-// ends in the middle of a page keeps that page; an empty job has no page.
+// ends in the middle of a page keeps that page; a sheet that would come out
+// blank is left out, so an empty job has no page.
 std::vector<PrintedPage> LayOutPages(std::span<const uint8_t> job);
 
 // The widest line of the job, in characters.

@@ -4,9 +4,15 @@
 #include <cairo-pdf.h>
 #include <cairo.h>
 
+#include <fcntl.h>
+#include <stdio.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 
 #include "platform/cp437.h"
 
@@ -93,6 +99,73 @@ bool WritePdf(const std::string& path, const std::vector<PrintedPage>& pages, Pa
         return false;
     }
     return true;
+}
+
+namespace {
+
+// The job name as a file name: letters, digits and the characters a list name
+// may hold; "PRINT" when there is none.
+std::string FileStem(std::string_view jobName) {
+    std::string stem;
+    for (char c : jobName) {
+        const bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
+                           (c >= '0' && c <= '9') || std::strchr("!$%()-_", c) != nullptr;
+        if (c != '\0' && plain) stem += c;
+    }
+    return stem.empty() ? "PRINT" : stem;
+}
+
+std::string Minute() {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y%m%d-%H%M", &local);
+    return text;
+}
+
+bool Synced(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool ok = ::fsync(fd) == 0;
+    return ::close(fd) == 0 && ok;
+}
+
+} // namespace
+
+bool WritePdfJob(const std::string& directory, std::string_view jobName,
+                 std::span<const uint8_t> job, PaperSize paper, std::string& written,
+                 std::string& error) {
+    const std::string stem = directory + "/" + FileStem(jobName) + "-" + Minute();
+    const std::string temporary = directory + "/.rosterix-" + std::to_string(::getpid()) + ".pdf";
+    const std::vector<PrintedPage> pages = LayOutPages(job);
+    if (!WritePdf(temporary, pages, paper, error) || !Synced(temporary)) {
+        if (error.empty()) error = std::strerror(errno);
+        ::unlink(temporary.c_str());
+        return false;
+    }
+    // The complete file is put under its name, never over another file: by a
+    // rename that refuses an existing name, or a hard link where the file
+    // system has no such rename.
+    for (int n = 1; n < 1000; ++n) {
+        const std::string name = stem + (n == 1 ? "" : "-" + std::to_string(n)) + ".pdf";
+        if (::renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, name.c_str(), RENAME_NOREPLACE) ==
+            0) {
+            written = name;
+            return true;
+        }
+        if (errno == EINVAL || errno == ENOSYS) {
+            if (::link(temporary.c_str(), name.c_str()) == 0) {
+                ::unlink(temporary.c_str());
+                written = name;
+                return true;
+            }
+        }
+        if (errno != EEXIST) break;
+    }
+    error = std::strerror(errno);
+    ::unlink(temporary.c_str());
+    return false;
 }
 
 } // namespace rx

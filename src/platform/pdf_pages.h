@@ -2,7 +2,10 @@
 // monospaced font, as a line printer would have put it there.
 #pragma once
 
+#include <cstdint>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/line_printer.h"
@@ -21,5 +24,14 @@ PaperSize PdfPaperFromEnvironment();
 // cannot be written; path may then hold a partial file, which the caller removes.
 bool WritePdf(const std::string& path, const std::vector<PrintedPage>& pages, PaperSize paper,
               std::string& error);
+
+// One print job as a PDF file of its own in directory: named after the job
+// (the list's name) and the time, "NAME-YYYYMMDD-HHMM.pdf", with "-2", "-3",
+// ... added when a job of the same minute is there already, so no earlier file
+// is ever replaced. The file appears only when it is complete. written: its
+// path. false with the reason, and no file left, when it cannot be written.
+bool WritePdfJob(const std::string& directory, std::string_view jobName,
+                 std::span<const uint8_t> job, PaperSize paper, std::string& written,
+                 std::string& error);
 
 } // namespace rx

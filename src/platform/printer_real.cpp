@@ -22,18 +22,23 @@
 
 #include "platform/critical_error.h"
 #include "platform/home.h"
+#include "platform/pdf_pages.h"
 
 extern char** environ;
 
 namespace rx {
 namespace {
 
-enum class SinkKind : uint8_t { File, Command };
+enum class SinkKind : uint8_t { File, Command, Pdf };
 
 struct Sink {
     SinkKind kind = SinkKind::File;
-    std::string target; // the file's path, or the command line
+    std::string target; // the file's path, the command line, or the PDF folder
 };
+
+// The name of the jobs (the list's name) and the file the last one became.
+std::string jobName;
+std::string lastDocument;
 
 // The bytes of the job under way, from its first write to PrinterEndJob.
 std::vector<uint8_t> jobBytes;
@@ -43,6 +48,12 @@ Sink CurrentSink() {
     const char* configured = std::getenv("ROSTERIX_PRINTER");
     if (configured == nullptr || configured[0] == '\0') {
         sink.target = HomeDirectory() + "/PRN";
+        return sink;
+    }
+    if (std::strncmp(configured, "pdf:", 4) == 0) {
+        sink.kind = SinkKind::Pdf;
+        sink.target = configured + 4;
+        if (sink.target.empty()) sink.target = ".";
         return sink;
     }
     if (configured[0] == '|') {
@@ -172,10 +183,37 @@ bool FeedCommand(const std::string& command, const std::vector<uint8_t>& bytes,
     return fed && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
+// A PDF folder is ready when a file can be made in it.
+bool FolderWritable(const std::string& path) {
+    struct stat info;
+    return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode) &&
+           ::access(path.c_str(), W_OK | X_OK) == 0;
+}
+
+// Lays the job out as a line printer would and writes it as a PDF file of its
+// own in the folder; a folder gone is a printer not ready, a file that cannot
+// be written a write fault. Nothing partial is left behind.
+bool WritePdfFile(const std::string& folder, const std::vector<uint8_t>& bytes,
+                  CriticalCode& failure) {
+    if (!FolderWritable(folder)) {
+        failure = CriticalCode::NotReady;
+        return false;
+    }
+    std::string written, error;
+    if (!WritePdfJob(folder, jobName, bytes, PdfPaperFromEnvironment(), written, error)) {
+        failure = CriticalCode::WriteFault;
+        return false;
+    }
+    lastDocument = written;
+    return true;
+}
+
 bool SinkReady(const Sink& sink) {
     switch (sink.kind) {
     case SinkKind::Command:
         return CommandFound(sink.target);
+    case SinkKind::Pdf:
+        return FolderWritable(sink.target);
     case SinkKind::File:
         break;
     }
@@ -186,6 +224,8 @@ bool HandOver(const Sink& sink, const std::vector<uint8_t>& bytes, CriticalCode&
     switch (sink.kind) {
     case SinkKind::Command:
         return FeedCommand(sink.target, bytes, failure);
+    case SinkKind::Pdf:
+        return WritePdfFile(sink.target, bytes, failure);
     case SinkKind::File:
         break;
     }
@@ -234,7 +274,16 @@ void PrinterWrite(const uint8_t* buffer, int count) {
 
 // Retry hands the whole job over again, to the sink named now (the user may
 // have changed nothing, or mended the cause); a give-up drops the job.
+void PrinterSetJobName(std::string_view name) {
+    jobName.assign(name);
+}
+
+std::string PrinterLastDocument() {
+    return lastDocument;
+}
+
 void PrinterEndJob() {
+    lastDocument.clear();
     if (jobBytes.empty()) return;
     IgnoreSignal pipeGuard(SIGPIPE);
     IgnoreSignal sizeGuard(SIGXFSZ);

@@ -124,7 +124,7 @@ void LabelPrintDialogue(const PickedFields& fields, int lines, Status& status) {
         }
         if (key == Scan::F5) {
             LabelTestPattern();
-            PrinterEndJob();
+            EndPrintJob();
         }
         // After the test pattern as after F10, the last question.
         ClearBlockArea(15);
@@ -148,7 +148,7 @@ void LabelPrintDialogue(const PickedFields& fields, int lines, Status& status) {
         PrintLabelBody(fields, NumberFieldValue, lines);
     }
     LabelTrailer();
-    PrinterEndJob();
+    EndPrintJob();
     status = outcome == Status::Cancelled ? Status::Cancelled : Status::Done;
 }
 

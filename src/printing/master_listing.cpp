@@ -124,7 +124,7 @@ void PrintMasterListing(Status& status) {
     ClearFieldList(LoadBuf);
     ClearFieldList(SaveBuf);
     FlushPrinter();
-    PrinterEndJob();
+    EndPrintJob();
 }
 
 } // namespace rx

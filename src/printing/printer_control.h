@@ -33,4 +33,9 @@ void SendListName();
 // 512 bytes of value 0, one per PrinterWrite.
 void FlushPrinter();
 
+// Ends the print job: it is handed to the printer, named after the open list.
+// When the printer makes a file of each job (the PDF printer), block 150 then
+// names that file, until any key.
+void EndPrintJob();
+
 } // namespace rx

@@ -52,6 +52,7 @@ TEST(LinePrinter, LaysOutTextAsAPrinterWould) {
         {"trailing blanks are dropped", "A   \r\n", {{"A"}}},
         {"an empty job has no page", "", {}},
         {"blank lines count", "\r\n\r\nA\r\n", {{"", "", "A"}}},
+        {"a sheet fed out blank is no page", "\n\n\fA\r\n\f\n\f", {{"A"}}},
     };
     for (const Case& c : cases) EXPECT_EQ(Lines(c.job), c.pages) << c.what;
 
