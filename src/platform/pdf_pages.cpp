@@ -44,6 +44,12 @@ std::string Utf8Line(const std::string& cp437) {
 
 } // namespace
 
+double PdfCellWidth(const std::vector<PrintedPage>& pages, PaperSize paper) {
+    const std::size_t widest = std::max<std::size_t>(WidestLine(pages), 1);
+    return std::min(kPointsPerInch / kWidestPitch,
+                    PaperOf(paper).width / (static_cast<double>(widest) + 2 * kMarginCells));
+}
+
 PaperSize PdfPaperFromEnvironment() {
     const char* paper = std::getenv("ROSTERIX_PDF_PAPER");
     if (paper != nullptr && (std::strcmp(paper, "a4") == 0 || std::strcmp(paper, "A4") == 0))
@@ -69,9 +75,7 @@ bool WritePdf(const std::string& path, const std::vector<PrintedPage>& pages, Pa
     cairo_text_extents_t m{};
     cairo_text_extents(cr, "M", &m);
     const double advancePer10 = m.x_advance > 0 ? m.x_advance : 6.0; // at size 10
-    const std::size_t widest = std::max<std::size_t>(WidestLine(pages), 1);
-    const double advance = std::min(kPointsPerInch / kWidestPitch,
-                                    paper.width / (static_cast<double>(widest) + 2 * kMarginCells));
+    const double advance = PdfCellWidth(pages, size);
     const double margin = kMarginCells * advance;
     cairo_set_font_size(cr, 10.0 * advance / advancePer10);
 

@@ -17,6 +17,10 @@ enum class PaperSize : uint8_t { Letter, A4 };
 // The paper of $ROSTERIX_PDF_PAPER ("a4" or "letter"; Letter when unset).
 PaperSize PdfPaperFromEnvironment();
 
+// The width of a character cell, in points, that WritePdf gives these pages:
+// 7.2 (10 per inch), or less when the widest line needs it to fit.
+double PdfCellWidth(const std::vector<PrintedPage>& pages, PaperSize paper);
+
 // Writes pages to path as PDF: 66 lines down the page (6 lines per inch on
 // Letter, the same 66 lines scaled to A4), the text at 10 characters per inch
 // unless the widest line needs a smaller pitch to fit across. Every CP437

@@ -12,7 +12,7 @@ deb=$(ls "$tmp"/pkg/*.deb 2>/dev/null | head -n 1)
 [ -n "$deb" ] || fail "no .deb built"
 dpkg-deb -f "$deb" Package | grep -qx rosterix || fail "package name"
 depends=$(dpkg-deb -f "$deb" Depends)
-for lib in libc6 libncursesw6 libcsv3 fonts-dejavu-core; do
+for lib in libc6 libncursesw6 libcsv3 libcairo2 fonts-dejavu-core; do
     [[ $depends == *"$lib"* ]] || fail "Depends lacks $lib: $depends"
 done
 dpkg-deb -x "$deb" "$tmp/root" || fail "dpkg-deb -x"

@@ -133,5 +133,39 @@ TEST_F(PdfPagesTest, APageOfSixtySixLinesAndAFileThatCannotBeWritten) {
     EXPECT_FALSE(error.empty());
 }
 
+TEST_F(PdfPagesTest, EachJobIsAFileOfItsOwnAndNeverReplacesAnother) {
+    const std::vector<uint8_t> job = Bytes("Hello\r\n");
+    std::string first, second, error;
+    ASSERT_TRUE(WritePdfJob(dir.string(), "CLUB", job, PaperSize::Letter, first, error)) << error;
+    ASSERT_TRUE(WritePdfJob(dir.string(), "CLUB", job, PaperSize::Letter, second, error)) << error;
+    const std::string name = std::filesystem::path(first).filename().string();
+    // CLUB-YYYYMMDD-HHMM.pdf, then the same name with -2 within the same minute.
+    ASSERT_EQ(name.size(), std::string("CLUB-20261224-1930.pdf").size()) << name;
+    EXPECT_EQ(name.substr(0, 5), "CLUB-");
+    const std::string stem = first.substr(0, first.size() - 4);
+    if (second.substr(0, stem.size()) == stem) {
+        EXPECT_EQ(second, stem + "-2.pdf");
+    }
+    EXPECT_NE(first, second);
+    EXPECT_EQ(PageText(first, 1), "Hello");
+    // Only the two documents: no temporary file is left.
+    int documents = 0, others = 0;
+    for (const auto& e : std::filesystem::directory_iterator(dir)) {
+        if (e.path().extension() == ".pdf")
+            ++documents;
+        else if (e.path().extension() != ".txt")
+            ++others; // what PageText leaves
+    }
+    EXPECT_EQ(documents, 2);
+    EXPECT_EQ(others, 0);
+
+    // A folder that is not there: no file, and the reason.
+    std::string written;
+    EXPECT_FALSE(
+        WritePdfJob((dir / "gone").string(), "CLUB", job, PaperSize::Letter, written, error));
+    EXPECT_TRUE(written.empty());
+    EXPECT_FALSE(std::filesystem::exists(dir / "gone"));
+}
+
 } // namespace
 } // namespace rx
