@@ -32,6 +32,8 @@ void SetCursor(int row, int column);
 inline void HideCursor() {
     SetCursor(25, 1);
 }
+// Where the cursor was last put, as SetCursor got it (the column kept on the screen).
+void GetCursor(int& row, int& column);
 // Cursor shape: insert gives the block, otherwise the underline.
 void SetCursorBlock(bool block);
 

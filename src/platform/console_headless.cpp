@@ -40,6 +40,7 @@ struct HeadlessState {
     bool recordScreens = false;
     std::vector<std::string> screens;
     std::vector<std::string> attributes;
+    std::vector<int> cursorRows;
     // File faults.
     int fileCalls = 0;
     int faultAt = 0; // call number (1-based since reset) that fails; 0 = none
@@ -105,6 +106,9 @@ const std::vector<std::string>& HeadlessScreensAtReads() {
 }
 const std::vector<std::string>& HeadlessAttributesAtReads() {
     return state.attributes;
+}
+const std::vector<int>& HeadlessCursorRowsAtReads() {
+    return state.cursorRows;
 }
 
 uint8_t HeadlessChar(int row, int column) {
@@ -221,6 +225,11 @@ void SetCursor(int row, int column) {
     state.cursorColumn = column;
 }
 
+void GetCursor(int& row, int& column) {
+    row = state.cursorRow;
+    column = state.cursorColumn;
+}
+
 void SetCursorBlock(bool block) {
     state.cursorBlock = block;
 }
@@ -234,6 +243,7 @@ void ReadKey(uint16_t& ch, uint16_t& ext) {
         for (int i = 0; i < kScreenCells; ++i)
             attrs.push_back(static_cast<char>(state.display[2 * i + 1]));
         state.attributes.push_back(attrs);
+        state.cursorRows.push_back(state.shownCursorRow);
     }
     if (state.keys.empty()) {
         if (++state.exhaustedReads > state.exhaustedLimit) {

@@ -997,6 +997,11 @@ void SetCursor(int row, int column) {
     cursorColumn = column < 0 ? 0 : column >= kScreenColumns ? kScreenColumns - 1 : column;
 }
 
+void GetCursor(int& row, int& column) {
+    row = cursorRow;
+    column = cursorColumn;
+}
+
 void SetCursorBlock(bool block) {
     wantedShape = block ? 1 : 0;
 }

@@ -38,6 +38,8 @@ void HeadlessRecordScreens(bool on);
 const std::vector<std::string>& HeadlessScreensAtReads();
 // The 2000 displayed attributes (row-major) at every key read, when recording.
 const std::vector<std::string>& HeadlessAttributesAtReads();
+// The row of the shown cursor at every key read, when recording (25: hidden).
+const std::vector<int>& HeadlessCursorRowsAtReads();
 
 // The display as the user sees it (after translation through the colour scheme).
 uint8_t HeadlessChar(int row, int column);

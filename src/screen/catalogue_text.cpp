@@ -117,11 +117,17 @@ void ShowMessageWait(uint8_t n, uint16_t& key, uint16_t& ext, const ByteSet& key
     OpenSaveArea(area);
     SaveArea(area);
     ShowCatalogueText(n);
+    // The message has no input: the cursor is hidden while it waits, and comes
+    // back where it was.
+    int cursorRow = 0, cursorColumn = 0;
+    GetCursor(cursorRow, cursorColumn);
+    SetCursor(kScreenRows, 0);
     do {
         RefreshScreen();
         ReadKeyFlushed(key, ext);
     } while (!(ext < 256 && keys.test(ext)) && key != Char::Esc);
     RestoreArea(area);
+    SetCursor(cursorRow, cursorColumn);
     RefreshScreen();
     FreeSaveArea(area);
 }

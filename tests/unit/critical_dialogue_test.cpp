@@ -92,10 +92,10 @@ TEST_F(CriticalDialogueTest, ThreeLayouts) {
             return test::ScreenText(seen, b52.firstRow, b52.firstColumn + shift, width) ==
                    b52.rows[0];
         };
-        // Blocks 52 and 53 are laid out alike; 53 serves the pick-mode directory.
-        EXPECT_EQ(shownAt(0), style != CritErrorLayout::ShiftedRight);
+        // 53 serves the pick-mode directory, at a place of its own.
+        EXPECT_EQ(shownAt(0), style == CritErrorLayout::Stored);
         EXPECT_EQ(shownAt(6), style == CritErrorLayout::ShiftedRight);
-        EXPECT_EQ(test::ScreenShowsBlock(seen, 53), style != CritErrorLayout::ShiftedRight);
+        EXPECT_EQ(test::ScreenShowsBlock(seen, 53), style == CritErrorLayout::PickMode);
         const Rect now = Block52();
         EXPECT_EQ(now.c1, stored.c1) << "block 52 is back at its stored place";
         EXPECT_EQ(now.c2, stored.c2);

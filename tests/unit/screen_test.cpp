@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "config/settings.h"
+#include "platform/console.h"
 #include "platform/headless.h"
 #include "platform/keys.h"
 #include "screen/area_save.h"
@@ -110,10 +111,16 @@ TEST_F(ScreenTest, MessageWaitRestoresTheImageExactly) {
     auto before = Image();
     HeadlessPushText("x");
     uint16_t key = 0, ext = 0;
+    SetCursor(3, 7);
+    HeadlessRecordScreens(true);
     ShowMessageWait(40, key, ext, AllBytes());
     EXPECT_EQ(key, 'x');
     EXPECT_EQ(Image(), before);
     EXPECT_EQ(HeadlessChar(11, 20), ImageCell(11, 20)[0]) << "the display is refreshed";
+    // No cursor beside the message; back where it was afterwards.
+    EXPECT_EQ(HeadlessCursorRowsAtReads(), std::vector<int>{kScreenRows});
+    EXPECT_EQ(HeadlessCursorRow(), 3);
+    EXPECT_EQ(HeadlessCursorColumn(), 7);
 }
 
 TEST_F(ScreenTest, MessageWaitWithRestrictedKeysWaitsForOneOfThemOrEsc) {
