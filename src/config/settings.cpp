@@ -19,6 +19,11 @@ int PrinterCount = 0;
 
 const uint8_t* ColourScheme(int k) {
     if (k < 1 || k > kColourSchemes) k = 1;
+    // A monochrome display shows colour attributes only as normal, intense,
+    // underline and reverse, which turns a colour scheme's screens unreadable
+    // (no reverse bar, or all of it reverse): there every number shows the
+    // monochrome scheme, whatever number is chosen.
+    if (MonochromeAdapter()) k = 1;
     return SystemConfig.colourSchemes[k - 1];
 }
 

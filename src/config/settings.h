@@ -54,7 +54,8 @@ extern PrinterDefinitionRecord PrinterDefinition; // control sequences of the se
 // Printers in the table of the settings file, counted when it was read.
 extern int PrinterCount;
 
-// The 20 bytes of colour scheme k (1..10; anything else gives scheme 1).
+// The 20 bytes of colour scheme k (1..10; anything else, and any k on a
+// monochrome display, gives scheme 1).
 const uint8_t* ColourScheme(int k);
 
 // Makes scheme n the current one and shows the screen in it: what Alt-n does.

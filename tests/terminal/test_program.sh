@@ -71,4 +71,27 @@ rx_wait_for "SHELL-AGAIN"
 rx_expect_no_text "Your choice:"
 closing=$(rx_screen | grep -v '^ *$' | head -1)
 [ -n "$closing" ] && [ "$closing" != "SHELL-AGAIN" ] || rx_fail "the closing screen did not stay"
+# Monochrome (NO_COLOR): whatever scheme Alt-1 to Alt-9 picks, the screen stays
+# as the monochrome scheme shows it: an intense title bar, the answer box
+# reverse, and no colour at all.
+rx_start TERM=tmux-256color NO_COLOR=1 "$RX_PROGRAM"
+rx_wait_for "Welcome to Rosterix"
+rx_keys F1
+rx_wait_for "Your choice:"
+rx_wait_stable
+mono=$(rx_screen_attrs)
+for n in 1 2 3 4 5 6 7 8 9; do
+    rx_keys "M-$n"
+    rx_wait_stable
+    [ "$(rx_screen_attrs)" = "$mono" ] || rx_fail "Alt-$n changed the monochrome screen"
+done
+rx_keys F1
+rx_wait_for "back to your work"
+rx_keys Escape
+rx_wait_for "Your choice:"
+rx_wait_stable
+[ "$(rx_screen_attrs)" = "$mono" ] || rx_fail "the monochrome screen changed"
+rx_expect_sgr 0 " Rosterix" 1
+rx_screen_attrs | tail -1 | grep -qF $'\e[1;7m ' || rx_fail "the answer box is not reverse"
+if rx_sgr_all | grep -qE '^(3[0-7]|4[0-7]|9[0-7]|10[0-7]|38|48)$'; then rx_fail "colour under NO_COLOR"; fi
 rx_pass

@@ -215,6 +215,29 @@ void CheckScheme(int n, const ColourScheme& s, const SchemeDraft& d, const std::
                                "white only");
         }
     }
+    // Where the user types (the input areas, the printer box and the cursor
+    // cell, which fills a one-cell box) must stand out from normal text, and the
+    // cursor cell from the area it moves in.
+    const auto background = [&](int role) {
+        return (s.attributes[static_cast<std::size_t>(role - 1)] >> 4) & 0x07;
+    };
+    const auto given = [&](int role) {
+        return d.roleLine[static_cast<std::size_t>(role - 1)] != 0;
+    };
+    const auto where = [&](int role) {
+        const auto idx = static_cast<std::size_t>(role - 1);
+        return "scheme " + std::to_string(n) + ", role " + std::to_string(role) + " (" +
+               std::string(kRoleNames[idx]) + "): ";
+    };
+    for (int role : {4, 8, 12}) {
+        if (given(1) && given(role) && background(role) == background(1))
+            diag.Error(file, d.roleLine[static_cast<std::size_t>(role - 1)],
+                       where(role) + "the background of normal text (role 1); a place to type "
+                                     "needs a background of its own");
+    }
+    if (given(4) && given(12) && s.attributes[3] == s.attributes[11])
+        diag.Error(file, d.roleLine[11],
+                   where(12) + "the same as the input area (role 4); the cursor cell would vanish");
 }
 
 } // namespace
