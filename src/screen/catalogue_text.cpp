@@ -121,7 +121,7 @@ void ShowMessageWait(uint8_t n, uint16_t& key, uint16_t& ext, const ByteSet& key
     // back where it was.
     int cursorRow = 0, cursorColumn = 0;
     GetCursor(cursorRow, cursorColumn);
-    SetCursor(kScreenRows, 0);
+    HideCursor();
     do {
         RefreshScreen();
         ReadKeyFlushed(key, ext);
