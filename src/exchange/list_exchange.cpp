@@ -355,9 +355,8 @@ bool ImportList(const ImportRequest& request, std::string_view text, ImportResul
     for (char& c : name)
         if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 0x20);
     if (!UsableListName(name)) {
-        error =
-            "\"" + request.listName +
-            "\" is not a list name (1 to 8 letters, digits or ! $ % ( ) -); give one with --name";
+        error = "\"" + request.listName +
+                "\" is not a list name (1 to 8 letters, digits or ! $ % ( ) -)";
         return false;
     }
     if (!ValidDrive(request.drive, error)) return false;

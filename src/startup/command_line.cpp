@@ -76,6 +76,7 @@ std::string BaseName(std::string_view path) {
 struct Options {
     std::string operand;
     std::string drive, format, output, name;
+    bool nameGiven = false; // --name was given, perhaps empty
     bool replace = false, truncate = false;
 };
 
@@ -99,7 +100,7 @@ bool ParseOptions(const std::vector<std::string_view>& args, bool isImport, Opti
         else if (a == "--output" && !isImport)
             ok = value(o.output);
         else if (a == "--name" && isImport)
-            ok = value(o.name);
+            ok = o.nameGiven = value(o.name);
         else if (a == "--replace" && isImport)
             o.replace = true;
         else if (a == "--truncate" && isImport)
@@ -164,7 +165,7 @@ std::string Counted(int n, const std::string& one, const std::string& many = {})
 
 int Import(const Options& o) {
     ImportRequest request;
-    request.listName = o.name.empty() ? BaseName(o.operand) : o.name;
+    request.listName = o.nameGiven ? o.name : BaseName(o.operand);
     if (!o.drive.empty()) request.drive = o.drive[0];
     request.format = ChosenFormat(o, o.operand);
     request.replace = o.replace;
@@ -172,7 +173,12 @@ int Import(const Options& o) {
     std::string text, error;
     if (!ReadHostFile(o.operand, text, error)) return Fail(error);
     ImportResult result;
-    if (!ImportList(request, text, result, error)) return Fail(o.operand + ": " + error);
+    if (!ImportList(request, text, result, error)) {
+        // A name taken from the file's name can be replaced by one given with --name.
+        if (!o.nameGiven && error.find("is not a list name") != std::string::npos)
+            error += "; give one with --name";
+        return Fail(o.operand + ": " + error);
+    }
     std::string name = request.listName;
     for (char& c : name)
         if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 0x20);

@@ -33,4 +33,14 @@ got=$("$program" export club) || fail "export exit $?"
 "$program" export nothere >/dev/null 2>&1; [ $? -eq 1 ] || fail "export of a missing list: exit is not 1"
 "$program" import "$tmp/missing.csv" 2>"$tmp/err"; [ $? -eq 1 ] || fail "missing file: exit is not 1"
 grep -q "No such file" "$tmp/err" || fail "missing file said '$(cat "$tmp/err")'"
+# A list name: the hint to give one with --name only when none was given; an
+# empty --name is refused, not replaced by the file's name.
+cp "$tmp/club.csv" "$tmp/two words.csv"
+"$program" import "$tmp/two words.csv" 2>"$tmp/err"; [ $? -eq 1 ] || fail "a file name with a blank: exit is not 1"
+grep -q 'is not a list name .*; give one with --name$' "$tmp/err" || fail "base name said '$(cat "$tmp/err")'"
+for given in 'a?b' ''; do
+    "$program" import "$tmp/club.csv" --name "$given" 2>"$tmp/err"; [ $? -eq 1 ] || fail "--name '$given': exit is not 1"
+    grep -q "\"$given\" is not a list name (1 to 8 letters, digits or ! \$ % ( ) -)$" "$tmp/err" ||
+        fail "--name '$given' said '$(cat "$tmp/err")'"
+done
 echo "command line: pass"
