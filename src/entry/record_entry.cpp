@@ -311,6 +311,7 @@ void FinishRun(Run& run, Status& status) {
     if (run.allProtected) {
         ClearBlockArea(38);
     } else if (DataDriveFreeCount < 1 && status != Status::Cancelled) {
+        ShowStatusLine(kStatusRoomLeft); // no record can be added now
         HideCursor();
         uint16_t key = 0, ext = 0;
         ShowMessageWait(86, key, ext, AllBytes());

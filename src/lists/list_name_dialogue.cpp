@@ -410,7 +410,9 @@ void EditDriveField(FieldPosition at, Status& status) {
         if (!leave) {
             DataDrive = DriveCharacter(ch, ext);
             cell[0] = static_cast<uint8_t>(DataDrive);
-            ShowDriveIndicator();
+            // The line below names where lists are read from: only a drive
+            // that can be accepted.
+            if (DriveFound(DataDrive)) ShowDriveIndicator();
             continue;
         }
         if (!DriveFound(DataDrive)) {

@@ -1119,8 +1119,11 @@ namespace {
 
 // Pushes the queued characters into the terminal's input, where the shell reads
 // them as typed. Enter becomes what the shell's own line settings make of it.
+// A command the user configured runs instead (RunCommandInstead).
 bool PushKeystrokes() {
-    if (!::isatty(STDIN_FILENO) || EnvironmentSet("SUDO_USER")) return false;
+    if (!::isatty(STDIN_FILENO) || EnvironmentSet("SUDO_USER") ||
+        EnvironmentSet("ROSTERIX_WP_COMMAND"))
+        return false;
     for (int i = 0; i < queuedLength; i += 2) {
         char c = static_cast<char>(queued[i]);
         if (c == '\r' && restoreModes) {
@@ -1140,6 +1143,35 @@ std::string QueuedCommand() {
         command += static_cast<char>(queued[i]);
     }
     return command;
+}
+
+// Whether name is an executable file in a directory of PATH.
+bool OnPath(const std::string& name) {
+    const char* path = std::getenv("PATH");
+    if (name.empty() || name.find('/') != std::string::npos || path == nullptr) return false;
+    const std::string_view dirs = path;
+    for (std::size_t start = 0; start <= dirs.size();) {
+        std::size_t end = dirs.find(':', start);
+        if (end == std::string_view::npos) end = dirs.size();
+        std::string dir(dirs.substr(start, end - start));
+        if (dir.empty()) dir = ".";
+        if (::access((dir + "/" + name).c_str(), X_OK) == 0) return true;
+        start = end + 1;
+    }
+    return false;
+}
+
+// After the keys went to the shell: a line when their command names no program,
+// as the shell's own "not found" would not say what to do.
+void HintAtPushedCommand() {
+    const std::string command = QueuedCommand();
+    const std::string word = command.substr(0, command.find(' '));
+    if (word.empty() || OnPath(word)) return;
+    WriteAll(STDOUT_FILENO,
+             "Rosterix: the shell now runs " + command +
+                 ", which is no program on PATH: "
+                 "unless your shell defines it, set ROSTERIX_WP_COMMAND to the command "
+                 "that starts your word processor.\n");
 }
 
 void RunCommandInstead() {
@@ -1249,9 +1281,10 @@ void ConsoleShutdown() {
     shutDown = true;
     EnsureLocale();
     bool handedOver = queuedLength == 0;
+    bool pushed = false;
     if (active) {
         // Pushed while the terminal still neither echoes nor edits lines.
-        if (!handedOver) handedOver = PushKeystrokes();
+        if (!handedOver) handedOver = pushed = PushKeystrokes();
         const bool alternate = HasAlternateScreen();
         const std::string below = alternate ? std::string() : KeepClosingRows();
         EndScreen();
@@ -1262,8 +1295,9 @@ void ConsoleShutdown() {
         else
             WriteAll(STDOUT_FILENO, below);
     } else if (!handedOver) {
-        handedOver = PushKeystrokes();
+        handedOver = pushed = PushKeystrokes();
     }
+    if (pushed) HintAtPushedCommand();
     if (!handedOver) RunCommandInstead();
 }
 

@@ -165,8 +165,18 @@ bool FeedCommand(const std::string& command, const std::vector<uint8_t>& bytes,
     char dashC[] = "-c";
     std::string text = command;
     char* argv[] = {shell, dashC, text.data(), nullptr};
+    // SIGPIPE is ignored here while bytes go out; the command gets the default,
+    // or a pipeline in it would not end when its reader does.
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t defaults;
+    sigemptyset(&defaults);
+    sigaddset(&defaults, SIGPIPE);
+    posix_spawnattr_setsigdefault(&attributes, &defaults);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
     pid_t pid = -1;
-    const int error = ::posix_spawn(&pid, shell, &actions, nullptr, argv, environ);
+    const int error = ::posix_spawn(&pid, shell, &actions, &attributes, argv, environ);
+    posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
     ::close(pipeFds[0]);
     if (error != 0) {

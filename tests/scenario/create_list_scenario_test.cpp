@@ -3,6 +3,7 @@
 // checked byte for byte against the file format.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "platform/file_routines.h"
@@ -167,6 +168,13 @@ TEST_F(CreateListScenario, ALongListTakesOnlyWhatTheLimitAllows) {
     s.RunProgram();
     records.insert(records.end(), 4, {"new"});
     EXPECT_EQ(File("BIG.DOC"), ListFileBytes("BIG", "01-02-03", today, {"N"}, records));
+    // Over the record form, the status line says that no record can be added.
+    const auto& screens = HeadlessScreensAtReads();
+    const auto full = std::find_if(screens.begin(), screens.end(), [](const std::string& screen) {
+        return screen.find("No more records can be added") != std::string::npos;
+    });
+    ASSERT_NE(full, screens.end());
+    EXPECT_EQ(full->substr(24 * 81 + 51, 3), "0  ");
 }
 
 TEST_F(CreateListScenario, ARecordTooLongForItsBlockIsRefusedUntilShortened) {

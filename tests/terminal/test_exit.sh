@@ -62,23 +62,36 @@ done
 # reads them as a typed line, neither echoed over the closing rows nor ended by a
 # bare carriage return. Where the kernel refuses the push (legacy_tiocsti 0 and
 # no privilege), the command runs instead.
+# With no program WP on PATH a line says how to name the word processor.
 tiocsti=$(cat /proc/sys/dev/tty/legacy_tiocsti 2>/dev/null || echo 1)
-rx_start_shell TERM=tmux-256color ROSTERIX_WP_COMMAND="echo COMMAND-RAN" \
+rx_start_shell TERM=tmux-256color \
     "$keyecho queue; read -r line; echo \"LINE=[\$line]\""
 rx_wait_for "keyecho:"
 rx_keys C-x
 rx_wait_for "closing screen"
 deadline=$((SECONDS + RX_TIMEOUT))
-until rx_screen | grep -qE 'LINE=|COMMAND-RAN'; do
+until rx_screen | grep -qE 'LINE=|Could not start'; do
     [ $SECONDS -lt $deadline ] || rx_fail "neither the pushed line nor the command"
     sleep 0.02
 done
 if rx_screen | grep -qF "LINE="; then
-    rx_expect_row 2 "LINE=[WP]"
-    rx_expect_no_text "COMMAND-RAN"
+    rx_expect_text "LINE=[WP]"
+    rx_expect_text "set ROSTERIX_WP_COMMAND to the command"
 else
     [ "$tiocsti" = 0 ] || rx_fail "the push failed although the kernel allows it"
+    rx_expect_text 'Could not start the command "WP": set ROSTERIX_WP_COMMAND'
 fi
+
+# A configured command runs instead of the push, after the terminal is
+# restored; the shell reads only what is typed next.
+rx_start_shell TERM=tmux-256color ROSTERIX_WP_COMMAND="echo COMMAND-RAN" \
+    "$keyecho queue; read -r line; echo \"LINE=[\$line]\""
+rx_wait_for "keyecho:"
+rx_keys C-x
+rx_wait_for "COMMAND-RAN"
+rx_type "typed"
+rx_keys Enter
+rx_wait_for "LINE=[typed]"
 
 # Under sudo the command runs instead, after the terminal is restored, and
 # nothing is pushed: the shell reads only what is typed next.

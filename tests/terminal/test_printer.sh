@@ -45,6 +45,13 @@ expect_bytes "$out" 'firstsecondjob'
 [ "$result" = "done" ] || rx_fail "the command's output reached the terminal: $result"
 [ "$(sink ROSTERIX_PRINTER='| cat >/dev/null' -- --ready)" = $'ready=1\ndone' ] || rx_fail "cat is not ready"
 
+# The command starts with SIGPIPE at its default although the program ignores
+# it while it writes, so a pipeline in the command ends when its reader does.
+rm -f "$out"
+sink ROSTERIX_PRINTER="|grep SigIgn /proc/self/status >$(printf '%q' "$out"); cat >/dev/null" -- 'x' --end >/dev/null
+mask=$(awk '{print $2}' "$out")
+[ $((16#$mask & 0x1000)) = 0 ] || rx_fail "the printer command starts with SIGPIPE ignored ($mask)"
+
 # Not ready: a command not found, a directory, a file in a missing directory.
 for printer in '|no-such-printer-command -o raw' "$RX_TMP" "$RX_TMP/missing/PRN" '|/no/such/lp'; do
     [ "$(sink ROSTERIX_PRINTER="$printer" -- --ready)" = $'ready=0\ndone' ] || rx_fail "'$printer' counts as ready"

@@ -330,11 +330,12 @@ TEST_F(ListNameDialogueTest, TheDriveField) {
             EXPECT_EQ(ListFcb.drive(), c.drive - 0x40);
         }
     }
-    // The typed letter is shown in the cell and in the indicator at once.
+    // The typed letter is shown in the cell at once, and in the indicator when
+    // it names a drive found: a refused one leaves the indicator as it was.
     Begin(kSingle);
     Run(kSingle, kUp + Text("c") + kEsc);
     EXPECT_EQ(ScreenText(Screen(2), 13, 39, 1), "C");
-    EXPECT_EQ(ScreenText(Screen(2), 21, 50, 1), "C");
+    EXPECT_EQ(ScreenText(Screen(2), 21, 50, 1), "B");
 }
 
 TEST_F(ListNameDialogueTest, NamesOutsideTheFileNameCharactersAreRefusedWithoutTouchingTheDisk) {
