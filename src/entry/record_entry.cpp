@@ -323,14 +323,6 @@ void FinishRun(Run& run, Status& status) {
 
 } // namespace
 
-int RecordFieldBytes(const FieldList& record) {
-    int bytes = 0;
-    for (int i = 1; i <= record.count && i <= NameMap.count; ++i)
-        if (NameMap.entry(i).include)
-            bytes += kPairMarks + NameMap.entry(i).value.len + record.entry(i).value.len;
-    return bytes;
-}
-
 void EditRecords(Status& status, EntryMode mode, SaveRule save) {
     Run run;
     run.appendMode = mode == EntryMode::Append;

@@ -8,9 +8,6 @@
 
 namespace rx {
 
-// The bytes record's fields take in a record block with the names of NameMap.
-int RecordFieldBytes(const FieldList& record);
-
 // Append keys new records in at the end of the list; Browse shows the records
 // of the list one at a time, to change, delete or search them.
 enum class EntryMode : uint8_t { Append, Browse };

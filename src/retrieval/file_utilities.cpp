@@ -144,6 +144,22 @@ bool RenameInPlace() {
     return true;
 }
 
+// Whether the n records of the second list, from its first data record on, keep
+// every value whole under the first list's names (NameMap): names longer than
+// the second list's can leave a record more than the 422 bytes a record holds.
+enum class AppendFit : uint8_t { Whole, TooLong, Unread };
+
+AppendFit AppendedRecordsFit(uint16_t n) {
+    std::array<uint8_t, kFileRecordSize> block{};
+    for (unsigned k = 0; k < n; ++k) {
+        if (!ReadFileRecords(SecondListFcb, kFirstDataRecord + k, block.data(), 1))
+            return AppendFit::Unread;
+        ParseRecord(block, LoadBuf, ValueLayout, kValueCapacity);
+        if (RecordFieldBytes(LoadBuf) > kRecordFieldRoom) return AppendFit::TooLong;
+    }
+    return AppendFit::Whole;
+}
+
 } // namespace
 
 bool CopyRecordBlocks(Fcb& source, Fcb& dest, uint16_t n, bool relabel) {
@@ -218,12 +234,16 @@ void AppendList(Status& status) {
         Refuse(36, status);
         return;
     }
+    ResetFieldList(LoadBuf, NameMap.count, kValueCapacity);
+    if (const AppendFit fit = AppendedRecordsFit(m); fit != AppendFit::Whole) {
+        Refuse(fit == AppendFit::TooLong ? 143 : 140, status);
+        return;
+    }
 
     const ListHeaderBytes before = ListHeader;
     // No record resident or changed: the save below writes only the header.
     CurrentRecord = 0;
     StartRecordCache();
-    ResetFieldList(LoadBuf, NameMap.count, kValueCapacity);
     ListFcb.setRandomRecord(static_cast<uint32_t>(count) + kFirstDataRecord);
     SecondListFcb.setRandomRecord(kFirstDataRecord);
     const bool copied = CopyRecordBlocks(SecondListFcb, ListFcb, m, true);

@@ -79,6 +79,14 @@ void FormatRecord(const FieldList& list, RecordBytes dest) {
     std::fill(p, dest.data() + dest.size(), uint8_t{0});
 }
 
+int RecordFieldBytes(const FieldList& record) {
+    int bytes = 0;
+    for (int i = 1; i <= record.count && i <= NameMap.count; ++i)
+        if (NameMap.entry(i).include)
+            bytes += kPairMarks + NameMap.entry(i).value.len + record.entry(i).value.len;
+    return bytes;
+}
+
 namespace {
 
 // The first field mark in [from, end), or end.

@@ -34,6 +34,10 @@ using ConstRecordBytes = std::span<const uint8_t, kFileRecordSize>;
 // left after the names and marks of the fields that follow it.
 void FormatRecord(const FieldList& list, RecordBytes dest);
 
+// The bytes record's fields take in a record block with the names of NameMap;
+// FormatRecord keeps every value whole when this is at most kRecordFieldRoom.
+int RecordFieldBytes(const FieldList& record);
+
 // Extracts names or values from a record into list (runs cut to the capacity).
 // Rebuild mode: list gets one entry per taken run, at most 10 (further fields
 // are ignored); a record without C3 leaves it with count 0. Fill mode: list

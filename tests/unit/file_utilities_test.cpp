@@ -211,6 +211,34 @@ TEST_F(FileUtilitiesTest, AppendedRecordsTakeTheFirstListsNamesInFieldOrder) {
     }
 }
 
+TEST_F(FileUtilitiesTest, AnAppendThatWouldCutValuesUnderTheFirstListsNamesIsRefused) {
+    // Ten one-letter names and values of 9 x 40 + 2 characters fill the 422 bytes of a
+    // record exactly; under ten names of 8 letters the record would need 70 bytes more.
+    std::vector<std::string> shortNames, longNames;
+    for (char c = 'A'; c < 'A' + 10; ++c) {
+        shortNames.emplace_back(1, c);
+        longNames.emplace_back(8, c);
+    }
+    std::vector<std::string> full(9, std::string(40, 'v'));
+    full.emplace_back("ww");
+    const Bytes second = List("SECOND", shortNames, {std::vector<std::string>(10, "y"), full});
+    const Bytes first = List("FIRST", longNames, {std::vector<std::string>(10, "x")});
+    Begin({{"B:FIRST.DOC", first}, {"B:SECOND.DOC", second}});
+    EXPECT_EQ(Run(AppendList, "first\rsecond\r\r"), Status::Cancelled);
+    EXPECT_TRUE(Shown(143));
+    EXPECT_EQ(Read("B:FIRST.DOC"), first);
+    EXPECT_EQ(Read("B:SECOND.DOC"), second);
+    EXPECT_EQ(Files(), (std::vector<std::string>{"B:FIRST.DOC", "B:SECOND.DOC"}));
+
+    // Under names as short as its own, the full record goes in whole.
+    const Bytes same = List("FIRST", shortNames, {std::vector<std::string>(10, "x")});
+    Begin({{"B:FIRST.DOC", same}, {"B:SECOND.DOC", second}});
+    EXPECT_EQ(Run(AppendList, "first\rsecond\r\r"), Status::Done);
+    EXPECT_EQ(Read("B:FIRST.DOC"),
+              List("FIRST", shortNames,
+                   {std::vector<std::string>(10, "x"), std::vector<std::string>(10, "y"), full}));
+}
+
 TEST_F(FileUtilitiesTest, AnAppendTrustsTheSecondCountOnlyAsFarAsItsFileGoes) {
     const Bytes first = List("FIRST", kThree, Numbered(234, 3, "a"));
     const struct Case {
