@@ -30,12 +30,6 @@ constexpr std::size_t kFieldRoom = kRecordFieldRoom;
 
 // ---- Text conversion ----
 
-std::string ToUtf8(std::string_view cp437) {
-    std::string out;
-    for (char c : cp437) AppendUtf8(out, kCp437ToUnicode[static_cast<uint8_t>(c)]);
-    return out;
-}
-
 // Decodes one UTF-8 sequence at s[i]; advances i. -1 when it is not valid UTF-8
 // (a stray continuation byte, an over-long form, a surrogate, beyond U+10FFFF).
 int32_t DecodeUtf8(std::string_view s, std::size_t& i) {
@@ -98,7 +92,7 @@ void AppendCell(std::string& out, std::string_view utf8, TextFormat format) {
 void AppendRow(std::string& out, const FieldList& list, TextFormat format) {
     for (int i = 1; i <= list.count; ++i) {
         if (i > 1) out += format == TextFormat::Csv ? ',' : '\t';
-        AppendCell(out, ToUtf8(list.entry(i).value.view()), format);
+        AppendCell(out, Cp437ToUtf8(list.entry(i).value.view()), format);
     }
     out += format == TextFormat::Csv ? "\r\n" : "\n";
 }

@@ -60,4 +60,10 @@ void AppendUtf8(std::string& out, char32_t cp) {
     }
 }
 
+std::string Cp437ToUtf8(std::string_view cp437) {
+    std::string out;
+    for (char c : cp437) AppendUtf8(out, kCp437ToUnicode[static_cast<uint8_t>(c)]);
+    return out;
+}
+
 } // namespace rx

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace rx {
 
@@ -17,5 +18,8 @@ int UnicodeToCp437(char32_t cp);
 // Appends the UTF-8 form of a code point of the Basic Multilingual Plane, where
 // every glyph of the table lies.
 void AppendUtf8(std::string& out, char32_t cp);
+
+// CP437 text in UTF-8, each byte shown as the table shows it.
+std::string Cp437ToUtf8(std::string_view cp437);
 
 } // namespace rx

@@ -36,12 +36,6 @@ Paper PaperOf(PaperSize size) {
     return size == PaperSize::A4 ? Paper{595.28, 841.89} : Paper{612.0, 792.0};
 }
 
-std::string Utf8Line(const std::string& cp437) {
-    std::string out;
-    for (char c : cp437) AppendUtf8(out, kCp437ToUnicode[static_cast<uint8_t>(c)]);
-    return out;
-}
-
 } // namespace
 
 double PdfCellWidth(const std::vector<PrintedPage>& pages, PaperSize paper) {
@@ -90,7 +84,7 @@ bool WritePdf(const std::string& path, const std::vector<PrintedPage>& pages, Pa
             const double baseline =
                 lineHeight * static_cast<double>(i) + (lineHeight + font.ascent - font.descent) / 2;
             cairo_move_to(cr, margin, baseline);
-            cairo_show_text(cr, Utf8Line(page.lines[i]).c_str());
+            cairo_show_text(cr, Cp437ToUtf8(page.lines[i]).c_str());
         }
         cairo_show_page(cr);
     }

@@ -88,10 +88,7 @@ std::string Extracted(const std::string& pdf, int page, double cell) {
 // The lines of a page in UTF-8, as a reader extracts them.
 std::string Joined(const PrintedPage& page) {
     std::string text;
-    for (const std::string& l : page.lines) {
-        for (char c : l) AppendUtf8(text, kCp437ToUnicode[static_cast<uint8_t>(c)]);
-        text += "\n";
-    }
+    for (const std::string& l : page.lines) text += Cp437ToUtf8(l) + "\n";
     while (!text.empty() && text.back() == '\n') text.pop_back();
     return text;
 }

@@ -26,19 +26,6 @@
 
 namespace {
 
-void PutUtf8(std::string& out, char32_t cp) {
-    if (cp < 0x80) {
-        out.push_back(static_cast<char>(cp));
-    } else if (cp < 0x800) {
-        out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else {
-        out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    }
-}
-
 // PC colour n as an ANSI colour number (PC blue is 1, ANSI blue is 4).
 int Ansi(int pc) {
     static const int map[8] = {0, 4, 2, 6, 1, 5, 3, 7};
@@ -138,7 +125,7 @@ int main(int argc, char** argv) {
                     last = attr;
                 }
             }
-            PutUtf8(out, kCp437ToUnicode[HeadlessChar(r, c)]);
+            AppendUtf8(out, kCp437ToUnicode[HeadlessChar(r, c)]);
         }
         if (ansi) out += "\x1b[0m";
         out += "\n";
