@@ -86,15 +86,18 @@ void PrintLabelRow() {
     EmptyLabelRow();
 }
 
+// Whether F1 shows help while a prompt waits for its key.
+enum class PromptHelp : uint8_t { Off, On };
+
 // Reads keys until one of the extended codes wanted, or Esc (returned as 0).
-// With help, F1 shows the help topic of HelpContext on the way.
-uint16_t ReadPromptKey(uint16_t first, uint16_t second, bool help) {
+// With PromptHelp::On, F1 shows the help topic of HelpContext on the way.
+uint16_t ReadPromptKey(uint16_t first, uint16_t second, PromptHelp help) {
     for (;;) {
         uint16_t ch = 0, ext = 0;
         GetKey(ch, ext);
         if (ext == 0 && ch == Char::Esc) return 0;
         if (ext == first || ext == second) return ext;
-        if (help && ext == Scan::F1) {
+        if (help == PromptHelp::On && ext == Scan::F1) {
             ShowHelp();
             RefreshScreen();
         }
@@ -117,7 +120,7 @@ void LabelPrintDialogue(const PickedFields& fields, int lines, Status& status) {
         ShowCatalogueText(15);
         RefreshScreen();
         HelpContext = HelpTopic::PrintMenu; // the label print prompt shares it
-        const uint16_t key = ReadPromptKey(Scan::F5, Scan::F10, true);
+        const uint16_t key = ReadPromptKey(Scan::F5, Scan::F10, PromptHelp::On);
         if (key == 0) {
             status = Status::Cancelled;
             return;
@@ -130,7 +133,7 @@ void LabelPrintDialogue(const PickedFields& fields, int lines, Status& status) {
         ClearBlockArea(15);
         ShowCatalogueText(16);
         RefreshScreen();
-        const uint16_t confirm = ReadPromptKey(Scan::F10, Scan::F10, false);
+        const uint16_t confirm = ReadPromptKey(Scan::F10, Scan::F10, PromptHelp::Off);
         ClearBlockArea(16);
         if (confirm == 0) continue;
         break;

@@ -162,13 +162,13 @@ AppendFit AppendedRecordsFit(uint16_t n) {
 
 } // namespace
 
-bool CopyRecordBlocks(Fcb& source, Fcb& dest, uint16_t n, bool relabel) {
+bool CopyRecordBlocks(Fcb& source, Fcb& dest, uint16_t n, Relabel relabel) {
     const unsigned blocks = n / kMaxBlockRecords + 1;
     for (unsigned b = 1; b <= blocks; ++b) {
         const unsigned count = b < blocks ? kMaxBlockRecords : n - kMaxBlockRecords * (blocks - 1);
         if (!ReadFileRecords(source, source.randomRecord(), TransferBuffer.data(), count))
             return false;
-        if (relabel) {
+        if (relabel == Relabel::Yes) {
             for (unsigned i = 0; i < count; ++i) {
                 const RecordBytes record(TransferBuffer.data() + i * kFileRecordSize,
                                          kFileRecordSize);
@@ -196,8 +196,9 @@ bool CopyListFile() {
 
     const ListName old = HeaderName();
     SetHeaderName(SecondListName);
-    const bool copied = WriteFileRecords(SecondListFcb, 0, ListHeader.b.data(), 2) &&
-                        CopyRecordBlocks(ListFcb, SecondListFcb, ListHeader.RecordCount(), false);
+    const bool copied =
+        WriteFileRecords(SecondListFcb, 0, ListHeader.b.data(), 2) &&
+        CopyRecordBlocks(ListFcb, SecondListFcb, ListHeader.RecordCount(), Relabel::No);
     if (copied) {
         FcbClose(SecondListFcb, status);
     } else {
@@ -246,7 +247,7 @@ void AppendList(Status& status) {
     StartRecordCache();
     ListFcb.setRandomRecord(static_cast<uint32_t>(count) + kFirstDataRecord);
     SecondListFcb.setRandomRecord(kFirstDataRecord);
-    const bool copied = CopyRecordBlocks(SecondListFcb, ListFcb, m, true);
+    const bool copied = CopyRecordBlocks(SecondListFcb, ListFcb, m, Relabel::Yes);
     FcbAbandon(SecondListFcb); // only read
     bool saved = false;
     if (copied) {

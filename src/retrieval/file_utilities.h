@@ -12,14 +12,17 @@
 
 namespace rx {
 
+// Whether copied records are rewritten under the open list's field names.
+enum class Relabel : uint8_t { No, Yes };
+
 // Copies n data records (512-byte file records) from source's random record on
 // to dest's random record on, in blocks of 8 and a last block of 0 to 7, through
-// TransferBuffer; both random records advance past them. relabel: every record
+// TransferBuffer; both random records advance past them. Relabel::Yes: every record
 // is parsed into LoadBuf (whose count the caller sets) and formatted again under
 // NameMap's names, its values taken in field order, the ones beyond LoadBuf's
 // count dropped and the missing ones empty. False when a transfer did not move
 // every record (a short read or an abandoned transfer): the copy stops there.
-bool CopyRecordBlocks(Fcb& source, Fcb& dest, uint16_t n, bool relabel);
+bool CopyRecordBlocks(Fcb& source, Fcb& dest, uint16_t n, Relabel relabel);
 
 // Creates the file of SecondListFcb as a copy of the open list: ListHeader with
 // SecondListName as its list name, then the list's records byte for byte; closes

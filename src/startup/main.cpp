@@ -1,5 +1,6 @@
 // Entry point: the command line, then (with no arguments) the home prepared on
 // the first run and the program on the terminal.
+#include <cstdint>
 #include <cstdlib>
 #include <string>
 
@@ -19,16 +20,19 @@ extern const int kEarlierShippedCount;
 
 namespace {
 
+// Where the line saying which shipped files were replaced goes.
+enum class NoticeTo : uint8_t { StandardOutput, StandardError };
+
 // The home made on the first run, its shipped files refreshed on a later one;
-// a line saying what was replaced goes to standard output before the screen,
-// or to standard error from the command line (whose output may be a file).
-bool PrepareTheHome(std::string& error, bool commandLine) {
+// the notice goes to standard output before the screen, or to standard error
+// from the command line (whose output may be a file).
+bool PrepareTheHome(std::string& error, NoticeTo noticeTo) {
     using namespace rx;
     SetHomeDirectory(DefaultHomeDirectory());
     const Shipped shipped{kShippedFiles, kShippedFileCount, kEarlierShipped, kEarlierShippedCount};
     std::string notice;
     const bool ok = PrepareHome(shipped, error, notice);
-    if (commandLine)
+    if (noticeTo == NoticeTo::StandardError)
         WriteToStandardError(notice);
     else
         WriteToStandardOutput(notice);
@@ -36,7 +40,7 @@ bool PrepareTheHome(std::string& error, bool commandLine) {
 }
 
 bool PrepareForCommand(std::string& error) {
-    return PrepareTheHome(error, true);
+    return PrepareTheHome(error, NoticeTo::StandardError);
 }
 
 } // namespace
@@ -52,7 +56,7 @@ int main(int argc, char** argv) {
         if (end != nullptr && *end == '\0') SetMachineMemoryKb(static_cast<unsigned>(value));
     }
     std::string error;
-    if (!PrepareTheHome(error, false)) {
+    if (!PrepareTheHome(error, NoticeTo::StandardOutput)) {
         WriteToStandardError("rosterix: " + error + "\n");
         return 1;
     }

@@ -146,7 +146,7 @@ TEST_F(FileUtilitiesTest, RecordsMoveInBlocksOfEightAndALastBlockOfZeroToSeven) 
 
         const int calls = HeadlessFileCalls();
         const TransferCounts before = StorageTransfers;
-        EXPECT_TRUE(CopyRecordBlocks(from, to, static_cast<uint16_t>(c.n), false));
+        EXPECT_TRUE(CopyRecordBlocks(from, to, static_cast<uint16_t>(c.n), Relabel::No));
         EXPECT_EQ(HeadlessFileCalls() - calls, c.readCalls + c.writeCalls);
         EXPECT_EQ(StorageTransfers.writes - before.writes, static_cast<uint32_t>(c.n / 8 + 1));
         EXPECT_EQ(StorageTransfers.recordsWritten - before.recordsWritten,
