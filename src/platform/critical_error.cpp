@@ -18,6 +18,7 @@ namespace {
 
 CriticalDialogue installedDialogue = nullptr;
 int errorDrive = 0; // drive of the call that met the error; 0 when none is known
+CriticalCause errorCause = CriticalCause::Unknown;
 
 std::string ProblemText(CriticalCode code, int driveNumber) {
     std::string drive;
@@ -86,12 +87,23 @@ CriticalAction CriticalErrorHandler(CriticalCode code) {
     return CriticalAction::Ignore;
 }
 
-CriticalAction CriticalErrorOnDrive(CriticalCode code, int driveNumber) {
+CriticalAction CriticalErrorOnDrive(CriticalCode code, int driveNumber, CriticalCause cause) {
     const int saved = errorDrive;
+    const CriticalCause savedCause = errorCause;
     errorDrive = driveNumber;
+    errorCause = cause;
     const CriticalAction action = CriticalErrorHandler(code);
     errorDrive = saved;
+    errorCause = savedCause;
     return action;
+}
+
+int CriticalErrorDrive() {
+    return errorDrive;
+}
+
+CriticalCause CriticalErrorCause() {
+    return errorCause;
 }
 
 } // namespace rx

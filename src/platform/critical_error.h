@@ -19,6 +19,20 @@ enum class CriticalCode : uint8_t {
     GeneralFailure = 0x0C,
 };
 
+// What the file layer knows of why a call met a critical error, for the line
+// of the dialogue that names the drive's folder and the cause.
+enum class CriticalCause : uint8_t {
+    Unknown,
+    FolderNotFound, // the drive's folder is missing
+    DiskFull,       // no room left on the file system (or the quota)
+    ReadOnly,       // a read-only file system, or a write-protected file
+    NoPermission,   // no permission to read or write there
+};
+// While the dialogue is shown: the drive (1 = A; 0 when none is known) and
+// the cause of the error it reports.
+int CriticalErrorDrive();
+CriticalCause CriticalErrorCause();
+
 // What the handler tells the call that met the error. Abandon ends a block
 // transfer that cannot be cured: the transfer does nothing more and its control
 // block is marked failed, so that its close discards what it wrote and reports 7Fh.

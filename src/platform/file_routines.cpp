@@ -8,6 +8,7 @@ namespace rx {
 
 char DataDrive = 'B';
 uint16_t DataDriveFreeCount = 0;
+uint32_t DataDriveFreeSectors = 0;
 bool CriticalErrorFlag = false;
 bool DiskFullFlag = false;
 uint32_t (*FreeSectorCounter)(int driveNumber) = CountFreeSectors;
@@ -58,6 +59,7 @@ void ReadBytesAt(Fcb fcb, uint8_t* buffer, uint16_t position, uint16_t count) {
 void DataDriveFree() {
     const int drive = DriveLetter(DataDrive) ? DataDrive - 0x40 : 0;
     const uint32_t sectors = FreeSectorCounter(drive);
+    DataDriveFreeSectors = sectors;
     DataDriveFreeCount = static_cast<uint16_t>(std::min<uint32_t>(sectors, kFreeSectorLimit));
 }
 

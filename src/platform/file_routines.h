@@ -14,6 +14,8 @@ namespace rx {
 extern char DataDrive;
 // Free 512-byte sectors on DataDrive as DataDriveFree last counted them, at most 256.
 extern uint16_t DataDriveFreeCount;
+// The same count, not limited.
+extern uint32_t DataDriveFreeSectors;
 // Set by OpenNamedFile: its open met a critical error that the user gave up (7Fh).
 extern bool CriticalErrorFlag;
 // Set by OpenNamedFile when the open status is 0Fh, which no open returns.

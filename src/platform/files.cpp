@@ -162,18 +162,24 @@ bool UpperSpelling(std::string_view name) {
 Outcome WriteError(int error) {
     switch (error) {
     case EROFS:
+        return Critical(CriticalCode::WriteProtected, CriticalCause::ReadOnly);
     case EACCES:
     case EPERM:
+        return Critical(CriticalCode::WriteProtected, CriticalCause::NoPermission);
     case ETXTBSY:
         return Critical(CriticalCode::WriteProtected);
+    case ENOTDIR:
+    case ENOENT:
+        return Critical(CriticalCode::NotReady, CriticalCause::FolderNotFound);
     case ESTALE:
     case ENXIO:
     case ENODEV:
-    case ENOTDIR:
-    case ENOENT:
         return Critical(CriticalCode::NotReady);
+    case ENOSPC:
+    case EDQUOT:
+        return Critical(CriticalCode::WriteFault, CriticalCause::DiskFull);
     default:
-        return Critical(CriticalCode::WriteFault); // ENOSPC, EDQUOT, EIO, EFBIG, ...
+        return Critical(CriticalCode::WriteFault); // EIO, EFBIG, ...
     }
 }
 
@@ -209,9 +215,9 @@ Outcome WriteFaultOutcome(FaultKind fault) {
     case FaultKind::NotReady:
         return Critical(CriticalCode::NotReady);
     case FaultKind::WriteProtected:
-        return Critical(CriticalCode::WriteProtected);
+        return Critical(CriticalCode::WriteProtected, CriticalCause::ReadOnly);
     case FaultKind::DiskFull:
-        return Critical(CriticalCode::WriteFault);
+        return Critical(CriticalCode::WriteFault, CriticalCause::DiskFull);
     }
     return Done();
 }
@@ -503,7 +509,11 @@ Outcome OpenDriveDirectory(int drive, FaultKind fault, Fd& dir) {
     const std::string path = DriveDirectory(drive);
     if (path.empty()) return Critical(CriticalCode::NotReady);
     dir.reset(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (!dir.valid()) return Critical(CriticalCode::NotReady);
+    if (!dir.valid()) {
+        const bool denied = errno == EACCES || errno == EPERM;
+        return Critical(CriticalCode::NotReady,
+                        denied ? CriticalCause::NoPermission : CriticalCause::FolderNotFound);
+    }
     SweepStaleShadows(path, dir.get());
     return Done();
 }

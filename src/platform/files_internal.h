@@ -15,7 +15,8 @@ namespace rx {
 
 // Enters the critical-error handler for an error met on drive n (1 = A; 0 when no
 // drive is concerned), so that the stand-in prompt can name the drive.
-CriticalAction CriticalErrorOnDrive(CriticalCode code, int driveNumber);
+CriticalAction CriticalErrorOnDrive(CriticalCode code, int driveNumber,
+                                    CriticalCause cause = CriticalCause::Unknown);
 
 // The free 512-byte sectors of available * fragmentSize bytes, saturating at
 // the largest 32-bit count.
@@ -55,6 +56,7 @@ class Fd {
 struct Outcome {
     enum Kind : uint8_t { Done, Failed, Critical } kind = Done;
     CriticalCode code = CriticalCode::GeneralFailure;
+    CriticalCause cause = CriticalCause::Unknown;
 };
 inline Outcome Done() {
     return {Outcome::Done, CriticalCode::GeneralFailure};
@@ -62,8 +64,8 @@ inline Outcome Done() {
 inline Outcome Failed() {
     return {Outcome::Failed, CriticalCode::GeneralFailure};
 }
-inline Outcome Critical(CriticalCode code) {
-    return {Outcome::Critical, code};
+inline Outcome Critical(CriticalCode code, CriticalCause cause = CriticalCause::Unknown) {
+    return {Outcome::Critical, code, cause};
 }
 
 // How a persistent call ended: done, failed (plainly, or the user gave the
@@ -79,7 +81,7 @@ template <class Attempt> Attempted Persist(int driveNumber, Attempt&& attempt) {
         const Outcome outcome = attempt(fault);
         if (outcome.kind == Outcome::Done) return Attempted::Done;
         if (outcome.kind == Outcome::Failed) return Attempted::Failed;
-        switch (CriticalErrorOnDrive(outcome.code, driveNumber)) {
+        switch (CriticalErrorOnDrive(outcome.code, driveNumber, outcome.cause)) {
         case CriticalAction::Retry:
             continue;
         case CriticalAction::Ignore:

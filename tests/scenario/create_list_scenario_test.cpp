@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 
 #include "platform/file_routines.h"
@@ -11,6 +12,7 @@
 #include "platform/keys.h"
 #include "support/list_fixture.h"
 #include "support/session.h"
+#include "support/small_drive.h"
 #include "support/test_home.h"
 
 namespace rx {
@@ -158,7 +160,7 @@ TEST_F(CreateListScenario, AddingRecordsKeepsTheCreationDate) {
 TEST_F(CreateListScenario, ALongListTakesOnlyWhatTheLimitAllows) {
     std::vector<std::vector<std::string>> records(250, {"r"});
     home.write('B', "BIG.DOC", ListFileBytes("BIG", "01-02-03", "01-02-03", {"N"}, records));
-    freeSectors = 100;
+    freeSectors = 300; // room for the copy the save makes, and more
     s.Type("2\rbig\r\r");
     for (int i = 0; i < 4; ++i) s.Type("new\r\r"); // the fourth fills the list: message 86
     s.Type("x");
@@ -203,6 +205,46 @@ TEST_F(CreateListScenario, ARecordTooLongForItsBlockIsRefusedUntilShortened) {
     EXPECT_EQ(File("LONG.DOC"),
               ListFileBytes("LONG", today, today, names, {first, std::vector<std::string>(10)}));
     EXPECT_TRUE(test::ScreenShowsBlock(s.At(refused), 106)) << "the user was told why";
+}
+
+// On a drive of 64 KB the figure of records that can be added is exactly the
+// number whose save fits: the save writes the whole list anew beside the old
+// file. The user types that many, the entry stops, and every one is saved.
+TEST_F(CreateListScenario, OnANearlyFullDriveTheRecordsOfferedAreTheRecordsSaved) {
+    std::vector<std::vector<std::string>> records;
+    for (int k = 1; k <= 10; ++k) records.push_back({"r" + std::to_string(k)});
+    const std::string folder = home.drive('B').string();
+    int result = 0;
+    const bool ran = test::RunOnSmallDrive(
+        folder, 64,
+        [&]() -> int {
+            FreeSectorCounter = CountFreeSectors; // the real free space of the tmpfs
+            home.write('B', "OLD.DOC",
+                       ListFileBytes("OLD", "01-02-03", "01-02-03", {"N"}, records));
+            // The largest save that fits: the header, the ten records and n more.
+            int n = 0;
+            while (test::FileFits(folder, (12u + n + 1) * 512u)) ++n;
+            if (n < 2 || n > 200) return 10;
+            s.Type("2\rold\r\r");
+            const std::size_t form = s.Mark();
+            for (int k = 1; k <= n; ++k) s.Type("n" + std::to_string(k) + "\r\r");
+            s.Type("x"); // the list or the disk is full: message 86
+            s.LeaveProgram();
+            s.RunProgram();
+            const std::string figure = std::to_string(n);
+            const std::string shown = s.At(form).substr(24 * 81 + 51, 3);
+            if (shown.substr(0, figure.size()) != figure ||
+                (figure.size() < 3 &&
+                 std::isdigit(static_cast<unsigned char>(shown[figure.size()]))))
+                return 11;
+            auto all = records;
+            for (int k = 1; k <= n; ++k) all.push_back({"n" + std::to_string(k)});
+            if (File("OLD.DOC") != ListFileBytes("OLD", "01-02-03", today, {"N"}, all)) return 12;
+            return ::testing::Test::HasFailure() ? 13 : 0;
+        },
+        result);
+    if (!ran) GTEST_SKIP() << "no tmpfs can be mounted here";
+    EXPECT_EQ(result, 0) << "10: probe, 11: the figure shown, 12: the file, 13: the run";
 }
 
 } // namespace

@@ -73,6 +73,63 @@ TEST_F(CriticalDialogueTest, RetryAfterTheCauseIsCuredOpensTheFile) {
     FcbClose(fcb, status);
 }
 
+// Under the pop-up a box names the cause, where the file layer knows it, and
+// the drive's folder; the screen beneath comes back whole.
+TEST_F(CriticalDialogueTest, ABoxUnderThePopUpNamesTheCauseAndTheFolder) {
+    const std::string folder = home.drive('B').string();
+    const struct {
+        const char* what;
+        FaultKind fault; // injected at the write, or None
+        bool folderGone;
+        uint8_t block; // 0: no box
+    } cases[] = {
+        {"the drive's folder is gone", FaultKind::None, true, 202},
+        {"the disk is full", FaultKind::DiskFull, false, 203},
+        {"a read-only folder", FaultKind::WriteProtected, false, 204},
+        {"a drive not ready, cause unknown", FaultKind::NotReady, false, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::create_directories(home.drive('B'));
+        home.write('B', "LIST.DOC", {1, 2, 3});
+        const std::size_t reads = HeadlessScreensAtReads().size();
+        FileStatus status = FileStatus::Ok;
+        MakeFcb(fcb, 'B', "LIST", "DOC");
+        if (c.folderGone) {
+            std::filesystem::remove_all(home.drive('B'));
+            HeadlessPushKey(Char::Esc);
+            FcbOpen(fcb, status);
+            EXPECT_EQ(status, FileStatus::CriticalError);
+        } else {
+            FcbOpen(fcb, status);
+            ASSERT_EQ(status, FileStatus::Ok);
+            // A write that keeps failing: Esc gives up, Esc again abandons it.
+            HeadlessPushKey(Char::Esc);
+            HeadlessPushKey(Char::Esc);
+            HeadlessFailFileCall(1, c.fault, true);
+            const uint8_t record[128] = {};
+            BlockWrite(fcb, record, 1);
+            HeadlessClearFaults();
+        }
+        FcbAbandon(fcb);
+        ASSERT_EQ(HeadlessScreensAtReads().size(), reads + (c.folderGone ? 1 : 2));
+        const std::string& seen = HeadlessScreensAtReads()[reads];
+        const std::string row21 = seen.substr(21 * 81, 80);
+        if (c.block == 0) {
+            EXPECT_EQ(row21, before.substr(21 * 81, 80));
+        } else {
+            // Shifted right with the pop-up: the box from column 9, the folder
+            // from column 12.
+            for (uint8_t other = 202; other <= 205; ++other) {
+                const std::string boxText = test::RenderBlock(other).rows.at(1).substr(3, 40);
+                EXPECT_EQ(seen.find(boxText) != std::string::npos, other == c.block) << +other;
+            }
+            EXPECT_EQ(row21.substr(12, folder.size()), folder.substr(0, 46));
+        }
+        EXPECT_EQ(HeadlessScreenText(), before);
+    }
+}
+
 TEST_F(CriticalDialogueTest, ThreeLayouts) {
     const Rect stored = Block52();
     for (CritErrorLayout style :
