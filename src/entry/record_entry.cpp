@@ -181,7 +181,7 @@ bool LoadRecordToShow(Run& run) {
 }
 
 // One pass of the form over WorkRec; last receives the key that ended it.
-Status EditShownRecord(const Run& run, bool& changed, uint8_t& last) {
+Status EditShownRecord(const Run& run, bool& changed, uint8_t& last, FormStart start) {
     static const ByteSet appendKeys = Keys({Scan::F10});
     static const ByteSet browseKeys = Keys(
         {Scan::F5, Scan::F8, Scan::F10, Scan::PgUp, Scan::PgDn, Scan::CtrlEnd, Scan::CtrlHome});
@@ -189,7 +189,7 @@ Status EditShownRecord(const Run& run, bool& changed, uint8_t& last) {
     if (run.allProtected)
         EditForm(WorkRec, Confirmation::Asked, 103, 103, result, changed, AllBytes(), last);
     else if (run.appendMode)
-        EditForm(WorkRec, Confirmation::Asked, 5, 6, result, changed, appendKeys, last);
+        EditForm(WorkRec, Confirmation::Asked, 5, 6, result, changed, appendKeys, last, start);
     else
         EditForm(WorkRec, Confirmation::Skipped, 103, 103, result, changed, browseKeys, last);
     if (run.allProtected && last == Scan::F1) ShowHelp();
@@ -202,12 +202,14 @@ bool LeaveOnEsc(Run& run) {
     return ConfirmAbandon(run);
 }
 
-// A record that would not fit in its block is not stored: message 106.
+// A record that would not fit in its block is not stored: message 106, with
+// the number of characters to take out at (12, 37).
 bool RefuseTooLong() {
-    if (RecordFieldBytes(WorkRec) <= kRecordFieldRoom) return false;
+    const int excess = RecordFieldBytes(WorkRec) - kRecordFieldRoom;
+    if (excess <= 0) return false;
     uint16_t key = 0, ext = 0;
     HideCursor();
-    ShowMessageWait(106, key, ext, AllBytes());
+    ShowMessageWithNumber(106, excess, 12, 37, key, ext);
     return true;
 }
 
@@ -330,6 +332,9 @@ void EditRecords(Status& status, EntryMode mode, SaveRule save) {
     SetUpForm(run);
 
     bool keepValues = false; // back to the form after a refused leave or record
+    // After a refused record the form comes back at its question, so that a
+    // field number typed next sends the user to that field.
+    FormStart start = FormStart::FirstField;
     bool changed = false;
     for (;;) {
         if (run.appendMode && DataDriveFreeCount < 1) break;
@@ -338,7 +343,8 @@ void EditRecords(Status& status, EntryMode mode, SaveRule save) {
         ShowStatus(run);
 
         uint8_t last = 0;
-        status = EditShownRecord(run, changed, last);
+        status = EditShownRecord(run, changed, last, start);
+        start = FormStart::FirstField;
         if (status == Status::Cancelled) {
             if (LeaveOnEsc(run)) break;
             keepValues = true;
@@ -347,6 +353,7 @@ void EditRecords(Status& status, EntryMode mode, SaveRule save) {
         const bool store = changed || run.alwaysSave;
         if (store && RefuseTooLong()) {
             keepValues = true;
+            start = FormStart::Question;
             continue;
         }
         if (store) WriteRecord(WorkRec);

@@ -2,6 +2,7 @@
 #include "screen/catalogue_text.h"
 
 #include <algorithm>
+#include <string>
 
 #include "common/colour_roles.h"
 #include "platform/console.h"
@@ -110,13 +111,27 @@ void ClearBlockArea(uint8_t n) {
         }
 }
 
-void ShowMessageWait(uint8_t n, uint16_t& key, uint16_t& ext, const ByteSet& keys) {
+namespace {
+
+// The number's cells, when it is shown.
+struct ShownNumber {
+    int value = -1;
+    int row = 0, column = 0;
+};
+
+void MessageWait(uint8_t n, const ShownNumber& number, uint16_t& key, uint16_t& ext,
+                 const ByteSet& keys) {
     AreaSave area;
     area.mode = kPlainSave;
     area.B = BlockClearRect(CatalogueBlock(n));
     OpenSaveArea(area);
     SaveArea(area);
     ShowCatalogueText(n);
+    if (number.value >= 0) {
+        const std::string digits = std::to_string(std::min(number.value, 999));
+        std::string cells(3 - digits.size(), ' ');
+        ShowField(3, cells + digits, number.row, number.column);
+    }
     // The message has no input: the cursor is hidden while it waits, and comes
     // back where it was.
     int cursorRow = 0, cursorColumn = 0;
@@ -130,6 +145,17 @@ void ShowMessageWait(uint8_t n, uint16_t& key, uint16_t& ext, const ByteSet& key
     SetCursor(cursorRow, cursorColumn);
     RefreshScreen();
     FreeSaveArea(area);
+}
+
+} // namespace
+
+void ShowMessageWait(uint8_t n, uint16_t& key, uint16_t& ext, const ByteSet& keys) {
+    MessageWait(n, ShownNumber{}, key, ext, keys);
+}
+
+void ShowMessageWithNumber(uint8_t n, int number, int row, int column, uint16_t& key,
+                           uint16_t& ext) {
+    MessageWait(n, ShownNumber{std::max(number, 0), row, column}, key, ext, AllBytes());
 }
 
 } // namespace rx

@@ -32,5 +32,10 @@ void ClearBlockArea(uint8_t n);
 // Shows block n over the screen, waits for a key whose extended code is in keys
 // (or Esc), and restores the screen.
 void ShowMessageWait(uint8_t n, uint16_t& key, uint16_t& ext, const ByteSet& keys);
+// ShowMessageWait(n, ..., AllBytes()) with number (0 to 999) written over the
+// three cells of block n's text from (row, column), right-aligned; the cells
+// keep their attributes.
+void ShowMessageWithNumber(uint8_t n, int number, int row, int column, uint16_t& key,
+                           uint16_t& ext);
 
 } // namespace rx

@@ -18,9 +18,14 @@ const ByteSet kDigits = ByteRange('0', '9');
 
 // The answer as an integer from -32767 to 32767, or false.
 bool AnswerNumber(const EditText& text, int& n) {
-    if (text.len == 0) return false;
+    // Blanks before and after the digits do not count: the cursor may have
+    // been moved right before the number was typed.
+    uint8_t first = 0, end = text.len;
+    while (first < end && text.ch[first] == ' ') ++first;
+    while (end > first && text.ch[end - 1] == ' ') --end;
+    if (first == end) return false;
     int value = 0;
-    for (uint8_t i = 0; i < text.len; ++i) {
+    for (uint8_t i = first; i < end; ++i) {
         uint8_t c = text.ch[i];
         if (c < '0' || c > '9') return false;
         value = value * 10 + (c - '0');
@@ -74,11 +79,12 @@ void GotoField(const FieldList& form, int& i, int n) {
 }
 
 void EditForm(FieldList& form, Confirmation confirm, uint8_t instructions, uint8_t confirmPrompt,
-              FormResult& result, bool& changed, const ByteSet& terminators,
-              uint8_t& lastExtended) {
+              FormResult& result, bool& changed, const ByteSet& terminators, uint8_t& lastExtended,
+              FormStart start) {
     ShowForm(form);
     int i = 0;
     NextField(form, i);
+    if (start == FormStart::Question && confirm == Confirmation::Asked) i = form.count + 1;
     result = FormResult::KeyRead;
     // The last EditLine result, which the confirmation step may keep.
     EditResult lastEdit = EditResult::Continue;

@@ -190,8 +190,11 @@ TEST_F(CreateListScenario, ARecordTooLongForItsBlockIsRefusedUntilShortened) {
     for (int i = 0; i < 10; ++i) s.Type(forty + "\r");
     s.Type("\r"); // accept: 10 x 13 + 400 = 530 bytes do not fit in the block
     const std::size_t refused = s.Mark();
-    s.Type("k");                    // the message; the form comes back with the values
-    s.Type("\r\r\r\r\r\r\r");       // fields 1 to 7 stay
+    s.Type("k"); // the message; the form comes back at its question, with the values
+    // A field number after Right (" 8" in the answer box) goes to field 8.
+    const std::size_t question = s.Mark();
+    s.Press(Scan::Right);
+    s.Type("8\r");
     for (int f = 8; f <= 10; ++f) { // fields 8 to 10 are emptied: 410 bytes
         for (int i = 0; i < 40; ++i) s.Press(Scan::Del);
         s.Type("\r");
@@ -204,7 +207,11 @@ TEST_F(CreateListScenario, ARecordTooLongForItsBlockIsRefusedUntilShortened) {
     first.resize(10);
     EXPECT_EQ(File("LONG.DOC"),
               ListFileBytes("LONG", today, today, names, {first, std::vector<std::string>(10)}));
-    EXPECT_TRUE(test::ScreenShowsBlock(s.At(refused), 106)) << "the user was told why";
+    // Block 106, with the number over its blank cells at (12,37).
+    EXPECT_EQ(s.At(refused).substr(10 * 81 + 10, 60), test::RenderBlock(106).rows.at(2))
+        << "the user was told why";
+    EXPECT_EQ(s.At(refused).substr(12 * 81 + 37, 3), "108") << "530 - 422 characters to take out";
+    EXPECT_TRUE(test::ScreenShowsBlock(s.At(question), 6)) << "back at the question";
 }
 
 // On a drive of 64 KB the figure of records that can be added is exactly the
