@@ -26,6 +26,7 @@
 #include "storage/list_file.h"
 #include "storage/record_cache.h"
 #include "storage/record_search.h"
+#include "storage/record_transfer.h"
 
 namespace rx {
 
@@ -109,6 +110,23 @@ void EnterNewFieldNames(Status& status) {
     } while (status == Status::Cancelled);
 }
 
+// Whether every record keeps all its values once the new fields of NameMap are
+// added to it, still empty: the new names take room that a record close to the
+// 422 bytes it holds does not have.
+bool EveryRecordTakesTheNewFields() {
+    ResetFieldList(WorkRec, NameMap.count, kValueCapacity);
+    CurrentRecord = 1;
+    StartRecordCache();
+    bool fit = true;
+    for (int k = 1; k <= ListHeader.RecordCount() && fit; ++k) {
+        CurrentRecord = static_cast<uint16_t>(k);
+        ReadRecord(WorkRec);
+        fit = RecordFieldBytes(WorkRec) <= kRecordFieldRoom;
+    }
+    ClearFieldList(WorkRec);
+    return fit;
+}
+
 void AddFields(Status& status) {
     for (;;) {
         OpenList(kAddFieldsOptions, status, 21, 19);
@@ -127,8 +145,16 @@ void AddFields(Status& status) {
         std::copy_n(ListHeader.b.begin() + HeaderOffset::ListName, opened.size(), opened.begin());
 
         for (;;) {
+            const int old = NameMap.count;
             EnterNewFieldNames(status);
             if (status == Status::Cancelled) break; // back to the list name
+            if (!EveryRecordTakesTheNewFields()) {
+                DropLastFields(NameMap, NameMap.count - old);
+                ClearScreen();
+                uint16_t key = 0, ext = 0;
+                ShowMessageWait(144, key, ext, AllBytes());
+                continue; // the count and names again
+            }
             ClearScreen();
             ShowCatalogueText(21);
             HideCursor();

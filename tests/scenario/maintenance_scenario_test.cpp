@@ -179,6 +179,31 @@ TEST_F(MaintenanceScenario, AddingAFieldRewritesEveryRecord) {
                    ListFileBytes("FIFTY", kOld, kOld, {"F1", "F2", "EXTRA"}, want));
 }
 
+// Record 2 uses 416 of the 422 bytes a record holds: two new fields of 8-letter
+// names (26 bytes) would cut its values, so they are refused with message 144
+// and the count is asked again; one field named N (6 bytes) fits exactly.
+TEST_F(MaintenanceScenario, NewFieldsThatWouldCutAFullRecordAreRefused) {
+    std::vector<std::string> names;
+    for (int f = 1; f <= 8; ++f) names.push_back("FIELDNM" + std::to_string(f));
+    std::vector<std::string> full(7, std::string(40, 'v'));
+    full.emplace_back(32, 'w');
+    const Records old = {std::vector<std::string>(8, "s"), full};
+    const Bytes file = ListFileBytes("NEAR", kOld, kOld, names, old);
+    Put("NEAR.DOC", file);
+    Choose('2', "NEAR");
+    Type("2\rnewfld01\rnewfld02\r\r");
+    Type("x"); // message 144: any key
+    Type("1\rn\r\r");
+    Key(Scan::F10);
+    Leave();
+    Run();
+    EXPECT_GE(SeenAt(10, 13, "A record of this list is too full"), 0);
+    Records want = old;
+    for (auto& r : want) r.push_back("");
+    names.push_back("N");
+    ExpectSameFile(File("NEAR.DOC"), ListFileBytes("NEAR", kOld, kOld, names, want));
+}
+
 TEST_F(MaintenanceScenario, DeletingFieldsTwoAndFourOfFiveKeepsTheRestInOrder) {
     const Records old = Numbered(4, 5);
     Put("FIVE.DOC", ListFileBytes("FIVE", kOld, kOld, FieldNames(5), old));
