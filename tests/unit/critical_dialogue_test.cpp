@@ -118,13 +118,13 @@ TEST_F(CriticalDialogueTest, ABoxUnderThePopUpNamesTheCauseAndTheFolder) {
         if (c.block == 0) {
             EXPECT_EQ(row21, before.substr(21 * 81, 80));
         } else {
-            // Shifted right with the pop-up: the box from column 9, the folder
-            // from column 12.
+            // Shifted right with the pop-up: the box from column 8, the folder
+            // from column 11.
             for (uint8_t other = 202; other <= 205; ++other) {
                 const std::string boxText = test::RenderBlock(other).rows.at(1).substr(3, 40);
                 EXPECT_EQ(seen.find(boxText) != std::string::npos, other == c.block) << +other;
             }
-            EXPECT_EQ(row21.substr(12, folder.size()), folder.substr(0, 46));
+            EXPECT_EQ(row21.substr(11, folder.size()), folder.substr(0, 46));
         }
         EXPECT_EQ(HeadlessScreenText(), before);
     }
