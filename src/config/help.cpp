@@ -1,8 +1,6 @@
 // ShowHelp, ShowOpeningHelp, ShowHelpTopic and ShowTextPage.
 #include "config/help.h"
 
-#include "config/settings.h"
-
 #include <array>
 
 #include "config/settings.h"
