@@ -1,6 +1,6 @@
 // Small helpers for tests that script keys and look at the screen: the keys of
-// a script, pushing them, the screen image, and what the user saw at each key
-// read.
+// a script, pushing them, the screen image, what the user saw at each key read,
+// and the text of catalogue blocks.
 #pragma once
 
 #include <cstdint>
@@ -84,5 +84,16 @@ inline char ScreenChar(const std::string& screen, int r, int c) {
 inline std::string Seen(std::size_t k, int r, int c, int n) {
     return ScreenText(HeadlessScreensAtReads().at(k), r, c, n);
 }
+
+// What block n shows: the text of its text rectangle, row by row, as decoded
+// on a blank screen (the screen image is left as it was).
+struct BlockRows {
+    int firstRow = 0, firstColumn = 0;
+    std::vector<std::string> rows;
+};
+BlockRows RenderBlock(uint8_t n);
+
+// True when the screen text (HeadlessScreenText form) shows block n's text.
+bool ScreenShowsBlock(const std::string& screen, uint8_t n);
 
 } // namespace rx::test

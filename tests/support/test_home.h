@@ -35,18 +35,3 @@ std::vector<uint8_t> BuiltFile(const std::string& name);
 bool StartUp();
 
 } // namespace rx::test
-
-namespace rx::test {
-
-// What block n shows: the text of its text rectangle, row by row, as decoded
-// on a blank screen (the screen image is left as it was).
-struct BlockRows {
-    int firstRow = 0, firstColumn = 0;
-    std::vector<std::string> rows;
-};
-BlockRows RenderBlock(uint8_t n);
-
-// True when the screen text (HeadlessScreenText form) shows block n's text.
-bool ScreenShowsBlock(const std::string& screen, uint8_t n);
-
-} // namespace rx::test

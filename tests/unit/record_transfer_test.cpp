@@ -22,6 +22,7 @@
 #include "storage/record_cache.h"
 #include "storage/record_transfer.h"
 #include "support/list_fixture.h"
+#include "support/screen_probe.h"
 #include "support/test_home.h"
 
 namespace rx {
