@@ -24,10 +24,6 @@ namespace rx {
 
 namespace {
 
-// The fields of one record may use the bytes after the record prefix; each
-// takes its name, its value and the marks around them.
-constexpr std::size_t kFieldRoom = kRecordFieldRoom;
-
 // ---- Text conversion ----
 
 // Decodes one UTF-8 sequence at s[i]; advances i. -1 when it is not valid UTF-8
@@ -170,7 +166,7 @@ bool ExportList(const ExportRequest& request, std::string& text, std::string& er
     if (!ValidDrive(request.drive, error)) return false;
 
     Fcb& fcb = ListFcb;
-    MakeFcb(fcb, request.drive, name, "DOC");
+    MakeFcb(fcb, request.drive, name, kListExtension);
     FileStatus status = FileStatus::Failed;
     FcbOpen(fcb, status);
     if (status == FileStatus::CriticalError) {
@@ -469,17 +465,17 @@ bool ImportList(const ImportRequest& request, std::string_view text, ImportResul
             }
             used += std::size_t{kPairMarks} + fieldName.size() + v.size();
         }
-        if (used > kFieldRoom) {
+        if (used > kRecordFieldRoom) {
             if (!request.truncate) {
                 error = Where(rowNumber, 1, "") + ": the record needs " + std::to_string(used) +
-                        " bytes; a record holds at most " + std::to_string(kFieldRoom) +
+                        " bytes; a record holds at most " + std::to_string(kRecordFieldRoom) +
                         " (--truncate shortens its values)";
                 return false;
             }
             // Cut the values from the last field backwards until the record fits.
-            for (int c = fields; c >= 1 && used > kFieldRoom; --c) {
+            for (int c = fields; c >= 1 && used > kRecordFieldRoom; --c) {
                 std::string& v = out[static_cast<std::size_t>(c - 1)];
-                const std::size_t cut = std::min(v.size(), used - kFieldRoom);
+                const std::size_t cut = std::min(v.size(), used - kRecordFieldRoom);
                 if (cut == 0) continue;
                 v.resize(v.size() - cut);
                 used -= cut;
@@ -490,7 +486,7 @@ bool ImportList(const ImportRequest& request, std::string_view text, ImportResul
 
     // The list file: refused when the name is taken, unless it is to be replaced.
     Fcb& fcb = ListFcb;
-    MakeFcb(fcb, request.drive, name, "DOC");
+    MakeFcb(fcb, request.drive, name, kListExtension);
     FileStatus status = FileStatus::Failed;
     FcbOpen(fcb, status);
     if (status == FileStatus::Ok) {
@@ -506,7 +502,7 @@ bool ImportList(const ImportRequest& request, std::string_view text, ImportResul
     } else if (error = RefusalText(name, request.drive); !error.empty()) {
         return false;
     }
-    MakeFcb(fcb, request.drive, name, "DOC");
+    MakeFcb(fcb, request.drive, name, kListExtension);
     FcbCreate(fcb, status);
     if (status != FileStatus::Ok) {
         if (status == FileStatus::CriticalError)

@@ -34,8 +34,7 @@ namespace {
 
 constexpr Rect kViewBox{7, 59, 15, 66};
 constexpr Rect kPickBox{5, 66, 17, 73};
-constexpr std::string_view kListExtension = "DOC";
-constexpr int kNameLength = 8;
+constexpr int kNameLength = kNameBytes;
 constexpr int kPrinterBoxWidth = 36;
 constexpr int kIndicatorRow = 21, kIndicatorColumn = 50;
 constexpr int kConfirmRow = 22, kConfirmColumn = 53;
