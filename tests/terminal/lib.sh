@@ -203,4 +203,15 @@ rx_expect_row() {
     [ "$actual" = "$2" ] || rx_fail "row $1 is '$actual', expected '$2'"
 }
 
+# From the main menu through the exit menu to the shell that started the
+# program with "; echo SHELL-AGAIN".
+rx_leave_to_shell() {
+    rx_type "7"
+    rx_keys Enter
+    rx_wait_for "Exit"
+    rx_type "2"
+    rx_keys Enter
+    rx_wait_for "SHELL-AGAIN"
+}
+
 rx_pass() { echo "PASS ($RX_TEST_NAME)"; }

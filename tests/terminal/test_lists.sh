@@ -94,10 +94,5 @@ case "$record" in
 esac
 head -c 8 "$club" | grep -q "^CLUB    $" || rx_fail "the header does not carry the list name"
 
-rx_type "7"
-rx_keys Enter
-rx_wait_for "Exit"
-rx_type "2"
-rx_keys Enter
-rx_wait_for "SHELL-AGAIN"
+rx_leave_to_shell
 rx_pass

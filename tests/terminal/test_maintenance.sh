@@ -189,10 +189,5 @@ same_file "$club" "$RX_TMP/want.doc" "CLUB.DOC after the maintenance"
 
 maintenance 6
 rx_wait_for "Your choice:"
-rx_type "7"
-rx_keys Enter
-rx_wait_for "Exit"
-rx_type "2"
-rx_keys Enter
-rx_wait_for "SHELL-AGAIN"
+rx_leave_to_shell
 rx_pass

@@ -133,12 +133,6 @@ print_both() {
     rx_wait_for "Master listing"
     back_to_main
 }
-leave() {
-    choice 7
-    rx_wait_for "Exit"
-    choice 2
-    rx_wait_for "SHELL-AGAIN"
-}
 
 start "$file_sink"
 # A list of two fields and four records.
@@ -162,12 +156,12 @@ for r in 0 1 2 3; do
 done
 rx_wait_for "Your choice:"
 print_both
-leave
+rx_leave_to_shell
 expect_printed "$file_sink"
 
 start "|cat >>$(printf '%q' "$command_sink")"
 print_both
-leave
+rx_leave_to_shell
 expect_printed "$command_sink"
 
 # A command that fails reaches the user as a printer failure once the listing
@@ -191,7 +185,7 @@ rx_wait_for "The disk or the printer is not ready."
 rx_keys Escape
 rx_wait_for "Master listing"
 back_to_main
-leave
+rx_leave_to_shell
 
 start "|no-such-printer-command"
 listing_form
@@ -201,5 +195,5 @@ rx_wait_for "Every record is printed field by field"
 rx_keys Escape
 rx_wait_for "Master listing"
 back_to_main
-leave
+rx_leave_to_shell
 rx_pass

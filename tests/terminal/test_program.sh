@@ -62,12 +62,7 @@ rx_wait_stable
 rx_type "9"
 rx_keys Enter
 rx_wait_for "Type a number from 1 to 7"
-rx_type "7"
-rx_keys Enter
-rx_wait_for "Exit"
-rx_type "2"
-rx_keys Enter
-rx_wait_for "SHELL-AGAIN"
+rx_leave_to_shell
 rx_expect_no_text "Your choice:"
 closing=$(rx_screen | grep -v '^ *$' | head -1)
 [ -n "$closing" ] && [ "$closing" != "SHELL-AGAIN" ] || rx_fail "the closing screen did not stay"

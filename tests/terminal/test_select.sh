@@ -78,10 +78,5 @@ esac
 rx_type "6"
 rx_keys Enter
 rx_wait_for "Your choice:"
-rx_type "7"
-rx_keys Enter
-rx_wait_for "Exit"
-rx_type "2"
-rx_keys Enter
-rx_wait_for "SHELL-AGAIN"
+rx_leave_to_shell
 rx_pass
