@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "full_list.h"
 #include "lists/list_name_dialogue.h"
 #include "lists/open_list.h"
 #include "platform/fcb.h"
@@ -39,14 +40,7 @@ uint32_t PlentyFree(int) {
 std::vector<uint8_t> FullList() {
     ResetFieldList(NameMap, kFields, kNameCapacity);
     for (int i = 1; i <= kFields; ++i) NameMap.entry(i).set("FIELD" + std::to_string(i));
-    std::vector<uint8_t> file(kHeaderSize, 0);
-    for (int k = 1; k <= kRecords; ++k) {
-        file[HeaderOffset::RecordTable + k - 1] = static_cast<uint8_t>(k + 1);
-        if (k <= kPresentFlagRecords) file[HeaderOffset::PresentFlags + k - 1] = 1;
-    }
-    file[HeaderOffset::RecordCount] = kRecords;
-    file[HeaderOffset::LastInUse] = kRecords + 1;
-    file[HeaderOffset::One] = 1;
+    std::vector<uint8_t> file = bench::FullListHeader(kRecords);
     ResetFieldList(WorkRec, kFields, kValueCapacity);
     for (int k = 1; k <= kRecords; ++k) {
         for (int i = 1; i <= kFields; ++i) {
@@ -56,9 +50,7 @@ std::vector<uint8_t> FullList() {
             v.resize(kWidth, i == 2 ? ' ' : '.');
             WorkRec.entry(i).set(v);
         }
-        std::array<uint8_t, kFileRecordSize> record{};
-        FormatRecord(WorkRec, record);
-        file.insert(file.end(), record.begin(), record.end());
+        bench::AppendWorkRec(file);
     }
     return file;
 }

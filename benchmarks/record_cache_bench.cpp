@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "full_list.h"
 #include "lists/open_list.h"
 #include "platform/fcb.h"
 #include "platform/file_routines.h"
@@ -35,20 +36,11 @@ std::string Value(int k, int field, char tag) {
 std::vector<uint8_t> FullList() {
     ResetFieldList(NameMap, kFields, kNameCapacity);
     for (int i = 1; i <= kFields; ++i) NameMap.entry(i).set("FIELD" + std::to_string(i));
-    std::vector<uint8_t> file(kHeaderSize, 0);
-    for (int k = 1; k <= kRecords; ++k) {
-        file[HeaderOffset::RecordTable + k - 1] = static_cast<uint8_t>(k + 1);
-        if (k <= kPresentFlagRecords) file[HeaderOffset::PresentFlags + k - 1] = 1;
-    }
-    file[HeaderOffset::RecordCount] = kRecords;
-    file[HeaderOffset::LastInUse] = kRecords + 1;
-    file[HeaderOffset::One] = 1;
+    std::vector<uint8_t> file = bench::FullListHeader(kRecords);
     ResetFieldList(WorkRec, kFields, kValueCapacity);
     for (int k = 1; k <= kRecords; ++k) {
         for (int i = 1; i <= kFields; ++i) WorkRec.entry(i).set(Value(k, i, 'R'));
-        std::array<uint8_t, kFileRecordSize> record{};
-        FormatRecord(WorkRec, record);
-        file.insert(file.end(), record.begin(), record.end());
+        bench::AppendWorkRec(file);
     }
     return file;
 }

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "full_list.h"
 #include "lists/open_list.h"
 #include "platform/fcb.h"
 #include "platform/file_routines.h"
@@ -39,14 +40,7 @@ std::vector<uint8_t> FullList() {
     const char* const city[] = {"SPRINGFIELD", "Riverside", "FRANKLIN", "GREENVILLE", "BRISTOL"};
     ResetFieldList(NameMap, kFields, kNameCapacity);
     for (int i = 1; i <= kFields; ++i) NameMap.entry(i).set(names[i - 1]);
-    std::vector<uint8_t> file(kHeaderSize, 0);
-    for (int k = 1; k <= kRecords; ++k) {
-        file[HeaderOffset::RecordTable + k - 1] = static_cast<uint8_t>(k + 1);
-        if (k <= kPresentFlagRecords) file[HeaderOffset::PresentFlags + k - 1] = 1;
-    }
-    file[HeaderOffset::RecordCount] = kRecords;
-    file[HeaderOffset::LastInUse] = kRecords + 1;
-    file[HeaderOffset::One] = 1;
+    std::vector<uint8_t> file = bench::FullListHeader(kRecords);
     unsigned seed = 2024;
     const auto next = [&seed](unsigned n) {
         return ((seed = seed * 1103515245u + 12345u) >> 16) % n;
@@ -58,9 +52,7 @@ std::vector<uint8_t> FullList() {
         WorkRec.entry(3).set(city[next(5)]);
         for (int i = 4; i <= kFields; ++i)
             WorkRec.entry(i).set(std::string(names[i - 1]) + " OF RECORD " + std::to_string(k));
-        std::array<uint8_t, kFileRecordSize> record{};
-        FormatRecord(WorkRec, record);
-        file.insert(file.end(), record.begin(), record.end());
+        bench::AppendWorkRec(file);
     }
     return file;
 }
