@@ -26,47 +26,13 @@ namespace {
 
 // ---- Text conversion ----
 
-// Decodes one UTF-8 sequence at s[i]; advances i. -1 when it is not valid UTF-8
-// (a stray continuation byte, an over-long form, a surrogate, beyond U+10FFFF).
-int32_t DecodeUtf8(std::string_view s, std::size_t& i) {
-    const auto b0 = static_cast<uint8_t>(s[i]);
-    if (b0 < 0x80) {
-        ++i;
-        return b0;
-    }
-    int length = 0;
-    int32_t cp = 0;
-    if (b0 >= 0xC2 && b0 <= 0xDF) {
-        length = 2;
-        cp = b0 & 0x1F;
-    } else if (b0 >= 0xE0 && b0 <= 0xEF) {
-        length = 3;
-        cp = b0 & 0x0F;
-    } else if (b0 >= 0xF0 && b0 <= 0xF4) {
-        length = 4;
-        cp = b0 & 0x07;
-    } else {
-        return -1;
-    }
-    if (i + static_cast<std::size_t>(length) > s.size()) return -1;
-    for (int k = 1; k < length; ++k) {
-        const auto b = static_cast<uint8_t>(s[i + static_cast<std::size_t>(k)]);
-        if ((b & 0xC0) != 0x80) return -1;
-        cp = (cp << 6) | (b & 0x3F);
-    }
-    const int32_t least[5] = {0, 0, 0x80, 0x800, 0x10000};
-    if (cp < least[length] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return -1;
-    i += static_cast<std::size_t>(length);
-    return cp;
-}
-
 // Where the first invalid UTF-8 byte of text lies, as a line number (1-based),
 // or 0 when the whole text is valid.
 int InvalidUtf8Line(std::string_view text) {
     int line = 1;
     for (std::size_t i = 0; i < text.size();) {
         if (text[i] == '\n') ++line;
-        if (DecodeUtf8(text, i) < 0) return line;
+        if (DecodeUtf8At(text, i) < 0) return line;
     }
     return 0;
 }
@@ -317,7 +283,7 @@ bool ToCp437(std::string_view utf8, std::string& out, std::string& reason) {
     out.clear();
     for (std::size_t i = 0; i < utf8.size();) {
         const std::size_t at = i;
-        const int32_t cp = DecodeUtf8(utf8, i);
+        const int32_t cp = DecodeUtf8At(utf8, i);
         const int b = cp < 0 ? -1 : UnicodeToCp437(static_cast<char32_t>(cp));
         if (b < 0) {
             reason = "the character \"" + std::string(utf8.substr(at, i - at)) +

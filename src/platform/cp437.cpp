@@ -66,4 +66,36 @@ std::string Cp437ToUtf8(std::string_view cp437) {
     return out;
 }
 
+int32_t DecodeUtf8At(std::string_view s, std::size_t& i) {
+    const auto b0 = static_cast<uint8_t>(s[i]);
+    if (b0 < 0x80) {
+        ++i;
+        return b0;
+    }
+    int length = 0;
+    int32_t cp = 0;
+    if (b0 >= 0xC2 && b0 <= 0xDF) {
+        length = 2;
+        cp = b0 & 0x1F;
+    } else if (b0 >= 0xE0 && b0 <= 0xEF) {
+        length = 3;
+        cp = b0 & 0x0F;
+    } else if (b0 >= 0xF0 && b0 <= 0xF4) {
+        length = 4;
+        cp = b0 & 0x07;
+    } else {
+        return -1;
+    }
+    if (i + static_cast<std::size_t>(length) > s.size()) return -1;
+    for (int k = 1; k < length; ++k) {
+        const auto b = static_cast<uint8_t>(s[i + static_cast<std::size_t>(k)]);
+        if ((b & 0xC0) != 0x80) return -1;
+        cp = (cp << 6) | (b & 0x3F);
+    }
+    const int32_t least[5] = {0, 0, 0x80, 0x800, 0x10000};
+    if (cp < least[length] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return -1;
+    i += static_cast<std::size_t>(length);
+    return cp;
+}
+
 } // namespace rx

@@ -2,6 +2,7 @@
 // PC for 01h-1Fh and 7Fh.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -21,5 +22,10 @@ void AppendUtf8(std::string& out, char32_t cp);
 
 // CP437 text in UTF-8, each byte shown as the table shows it.
 std::string Cp437ToUtf8(std::string_view cp437);
+
+// Decodes the UTF-8 sequence at text[i] and advances i past it. -1, with i left
+// where it was, when it is not valid UTF-8 (a stray continuation byte, an
+// over-long form, a surrogate, beyond U+10FFFF, cut short by the end).
+int32_t DecodeUtf8At(std::string_view text, std::size_t& i);
 
 } // namespace rx

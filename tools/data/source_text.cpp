@@ -44,44 +44,32 @@ std::vector<std::filesystem::path> SourceFiles(const std::filesystem::path& dir)
     return files;
 }
 
+namespace {
+
+// Why the UTF-8 sequence at the start of text is not valid: its first byte can
+// start none, the text ends inside it, or it is not a well-formed sequence.
+std::string Utf8Fault(std::string_view text) {
+    const auto b = static_cast<unsigned char>(text[0]);
+    const std::size_t extra = (b & 0xE0) == 0xC0   ? 1
+                              : (b & 0xF0) == 0xE0 ? 2
+                              : (b & 0xF8) == 0xF0 ? 3
+                                                   : 0;
+    if (extra == 0) return "invalid UTF-8 byte";
+    if (extra >= text.size()) return "truncated UTF-8 sequence";
+    return "invalid UTF-8 sequence";
+}
+
+} // namespace
+
 std::optional<std::u32string> DecodeUtf8(std::string_view text, std::string& error) {
     std::u32string out;
-    std::size_t i = 0;
-    while (i < text.size()) {
-        const auto b = static_cast<unsigned char>(text[i]);
-        int extra = 0;
-        char32_t cp = 0;
-        char32_t least = 0;
-        if (b < 0x80) {
-            cp = b;
-        } else if ((b & 0xE0) == 0xC0) {
-            extra = 1, cp = b & 0x1F, least = 0x80;
-        } else if ((b & 0xF0) == 0xE0) {
-            extra = 2, cp = b & 0x0F, least = 0x800;
-        } else if ((b & 0xF8) == 0xF0) {
-            extra = 3, cp = b & 0x07, least = 0x10000;
-        } else {
-            error = "invalid UTF-8 byte at position " + std::to_string(out.size() + 1);
+    for (std::size_t i = 0; i < text.size();) {
+        const int32_t cp = DecodeUtf8At(text, i);
+        if (cp < 0) {
+            error = Utf8Fault(text.substr(i)) + " at position " + std::to_string(out.size() + 1);
             return std::nullopt;
         }
-        if (extra > 0 && i + static_cast<std::size_t>(extra) >= text.size()) {
-            error = "truncated UTF-8 sequence at position " + std::to_string(out.size() + 1);
-            return std::nullopt;
-        }
-        for (int k = 1; k <= extra; ++k) {
-            const auto c = static_cast<unsigned char>(text[i + static_cast<std::size_t>(k)]);
-            if ((c & 0xC0) != 0x80) {
-                error = "invalid UTF-8 sequence at position " + std::to_string(out.size() + 1);
-                return std::nullopt;
-            }
-            cp = (cp << 6) | (c & 0x3F);
-        }
-        if (cp < least || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
-            error = "invalid UTF-8 sequence at position " + std::to_string(out.size() + 1);
-            return std::nullopt;
-        }
-        out.push_back(cp);
-        i += 1 + static_cast<std::size_t>(extra);
+        out.push_back(static_cast<char32_t>(cp));
     }
     return out;
 }
