@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -111,6 +112,16 @@ std::string CriticalText(char drive) {
     }
 }
 
+// The list name a request gives, in capitals as list names are kept; false, with
+// the reason, when it is not one.
+bool RequestedListName(const std::string& given, std::string& name, std::string& error) {
+    name = given;
+    UpcaseText(std::span(reinterpret_cast<uint8_t*>(name.data()), name.size()));
+    if (UsableListName(name)) return true;
+    error = "\"" + given + "\" is not a list name (1 to 8 letters, digits or ! $ % ( ) -)";
+    return false;
+}
+
 bool ValidDrive(char drive, std::string& error) {
     if (drive >= 'A' && drive <= 'K') return true;
     error = std::string("no drive ") + drive + ": (drives are A to K)";
@@ -121,14 +132,8 @@ bool ValidDrive(char drive, std::string& error) {
 
 bool ExportList(const ExportRequest& request, std::string& text, std::string& error) {
     const QuietCriticalErrors quiet;
-    std::string name = request.listName;
-    for (char& c : name)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 0x20);
-    if (!UsableListName(name)) {
-        error = "\"" + request.listName +
-                "\" is not a list name (1 to 8 letters, digits or ! $ % ( ) -)";
-        return false;
-    }
+    std::string name;
+    if (!RequestedListName(request.listName, name, error)) return false;
     if (!ValidDrive(request.drive, error)) return false;
 
     Fcb& fcb = ListFcb;
@@ -307,14 +312,8 @@ bool ImportList(const ImportRequest& request, std::string_view text, ImportResul
                 std::string& error) {
     const QuietCriticalErrors quiet;
     result = {};
-    std::string name = request.listName;
-    for (char& c : name)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 0x20);
-    if (!UsableListName(name)) {
-        error = "\"" + request.listName +
-                "\" is not a list name (1 to 8 letters, digits or ! $ % ( ) -)";
-        return false;
-    }
+    std::string name;
+    if (!RequestedListName(request.listName, name, error)) return false;
     if (!ValidDrive(request.drive, error)) return false;
 
     if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
@@ -523,6 +522,7 @@ bool ImportList(const ImportRequest& request, std::string_view text, ImportResul
                                                     : "the list could not be saved";
         return false;
     }
+    result.listName = name;
     result.records = records;
     result.fields = fields;
     return true;

@@ -30,6 +30,7 @@ struct ImportRequest {
 };
 
 struct ImportResult {
+    std::string listName; // the name the list is kept under, in capitals
     int records = 0;
     int fields = 0;
     int shortened = 0; // names and values cut by truncate

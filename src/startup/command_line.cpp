@@ -179,10 +179,7 @@ int Import(const Options& o) {
             error += "; give one with --name";
         return Fail(o.operand + ": " + error);
     }
-    std::string name = request.listName;
-    for (char& c : name)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 0x20);
-    std::string report = "rosterix: list " + name + " on drive " + request.drive + ": " +
+    std::string report = "rosterix: list " + result.listName + " on drive " + request.drive + ": " +
                          Counted(result.records, "record") + ", " + Counted(result.fields, "field");
     if (result.shortened > 0)
         report +=
