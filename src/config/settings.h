@@ -32,12 +32,15 @@ static_assert(sizeof(SystemConfigBlock) == 208);
 static_assert(offsetof(SystemConfigBlock, colourSchemes) == 7);
 static_assert(offsetof(SystemConfigBlock, printerByte0) == 207);
 
+// The bytes of one printer control sequence.
+inline constexpr int kSequenceBytes = 7;
+
 // One printer record of the table (74 bytes): control sequence k (1..9) is
 // bytes 8k-7 .. 8k-1.
 struct PrinterDefinitionRecord {
     uint8_t unused0;
     struct Sequence {
-        uint8_t bytes[7];
+        uint8_t bytes[kSequenceBytes];
         uint8_t unused;
     } sequences[9];
     uint8_t lineEndFlag; // 0: line ends also send sequence 8

@@ -17,7 +17,6 @@ namespace rx {
 
 namespace {
 
-inline constexpr int kSequenceBytes = 7;
 inline constexpr int kFlushBytes = 512;
 
 void SendRepeated(uint8_t byte, int n) {
