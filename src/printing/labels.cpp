@@ -23,10 +23,10 @@ namespace rx {
 
 namespace {
 
-inline constexpr int kMaxLabelFields = 5;
-inline constexpr uint16_t kMaxAcross = 4;
+constexpr int kMaxLabelFields = 5;
+constexpr uint16_t kMaxAcross = 4;
 
-inline constexpr PickOptions kLabelFieldOptions{
+constexpr PickOptions kLabelFieldOptions{
     .blockA = 14,
     .blockB = 13,
     .showOrder = true,
@@ -39,10 +39,10 @@ inline constexpr PickOptions kLabelFieldOptions{
 // The six lines of one label row: four columns of 44 characters, and the
 // width of each line (0: nothing on it). A label in column c is 42 characters
 // wide and starts at character 43 * c.
-inline constexpr int kLabelLines = 6;
-inline constexpr int kLineLength = 176;
-inline constexpr int kLabelWidth = 42;
-inline constexpr int kLabelPitch = 43;
+constexpr int kLabelLines = 6;
+constexpr int kLineLength = 176;
+constexpr int kLabelWidth = 42;
+constexpr int kLabelPitch = 43;
 
 struct LabelRow {
     std::array<std::array<uint8_t, kLineLength>, kLabelLines> text;

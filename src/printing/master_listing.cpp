@@ -20,8 +20,8 @@ namespace rx {
 
 namespace {
 
-inline constexpr int kPageLines = 66;
-inline constexpr int kLastBlockLine = 58; // a page takes no record block reaching this line
+constexpr int kPageLines = 66;
+constexpr int kLastBlockLine = 58; // a page takes no record block reaching this line
 
 // The counters of one listing.
 struct Pages {

@@ -17,7 +17,7 @@ namespace rx {
 
 namespace {
 
-inline constexpr int kFlushBytes = 512;
+constexpr int kFlushBytes = 512;
 
 void SendRepeated(uint8_t byte, int n) {
     for (int i = 0; i < n; ++i) PrinterWrite(&byte, 1);
