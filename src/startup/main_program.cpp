@@ -224,6 +224,12 @@ bool MainProgram() {
         default:
             WrongKey();
         }
+        // Back at the main menu no list is open. A function may have left a
+        // list it only read (or a cancelled dialogue a list it checked) open:
+        // letting both control blocks go changes nothing on disk and frees
+        // the lists for another copy of the program.
+        FcbAbandon(ListFcb);
+        FcbAbandon(SecondListFcb);
     }
     ShowClosingScreen();
     return true;
