@@ -1,5 +1,6 @@
-// The layout of the catalogue ROSTERIX.TXT and the help file ROSTERIX.HLP, as
-// the data builder writes them and the program reads them.
+// The layout of the catalogue ROSTERIX.TXT, the help file ROSTERIX.HLP and the
+// settings file ROSTERIX.SYS, as the data builder writes them and the program
+// reads them.
 #pragma once
 
 #include <cstddef>
@@ -27,5 +28,15 @@ inline constexpr int kHelpMaxBytes = 4096;   // the transfer buffer, rectangles 
 // its encoded rows follow.
 inline constexpr int kBlockTextRectAt = 4;
 inline constexpr int kBlockRowsAt = 8;
+
+// ROSTERIX.SYS: the configuration block, then the table of printers; printer n
+// begins at kPrinterTableStart + kPrinterRecordSize * (n - 1), the first on the
+// block's last byte. A printer record holds kPrinterSequences control
+// sequences of kSequenceBytes bytes each.
+inline constexpr int kConfigRecordSize = 208;
+inline constexpr int kPrinterRecordSize = 74;
+inline constexpr int kPrinterTableStart = 207;
+inline constexpr int kPrinterSequences = 9;
+inline constexpr int kSequenceBytes = 7;
 
 } // namespace rx

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "common/data_layout.h"
 #include "platform/fcb.h"
 
 namespace rx {
@@ -32,9 +33,6 @@ static_assert(sizeof(SystemConfigBlock) == 208);
 static_assert(offsetof(SystemConfigBlock, colourSchemes) == 7);
 static_assert(offsetof(SystemConfigBlock, printerByte0) == 207);
 
-// The bytes of one printer control sequence.
-inline constexpr int kSequenceBytes = 7;
-
 // One printer record of the table (74 bytes): control sequence k (1..9) is
 // bytes 8k-7 .. 8k-1.
 struct PrinterDefinitionRecord {
@@ -42,15 +40,11 @@ struct PrinterDefinitionRecord {
     struct Sequence {
         uint8_t bytes[kSequenceBytes];
         uint8_t unused;
-    } sequences[9];
+    } sequences[kPrinterSequences];
     uint8_t lineEndFlag; // 0: line ends also send sequence 8
 };
 static_assert(sizeof(PrinterDefinitionRecord) == 74);
 static_assert(offsetof(PrinterDefinitionRecord, lineEndFlag) == 73);
-
-inline constexpr uint16_t kConfigRecordSize = 208;
-inline constexpr uint16_t kPrinterRecordSize = 74;
-inline constexpr uint16_t kPrinterTableStart = 207;
 
 extern SystemConfigBlock SystemConfig;            // the configuration block of ROSTERIX.SYS
 extern PrinterDefinitionRecord PrinterDefinition; // control sequences of the selected printer

@@ -172,7 +172,7 @@ struct SchemeDraft {
 
 struct PrinterDraft {
     int line = 0;
-    std::array<int, kSequences> sequenceLine{};
+    std::array<int, kPrinterSequences> sequenceLine{};
     int flagLine = 0;
 };
 
@@ -434,7 +434,7 @@ bool ReadSettings(const std::filesystem::path& path, Diagnostics& diag, Settings
             d.roleLine[idx] = src.number;
         } else if (context == Context::Printer && key == "sequence") {
             auto k = t.size() >= 3 ? ParseInt(t[1]) : std::nullopt;
-            if (!k || *k < 1 || *k > kSequences) {
+            if (!k || *k < 1 || *k > kPrinterSequences) {
                 diag.Error(file, src.number,
                            "write 'sequence <1 to 9> <bytes>' or "
                            "'sequence <1 to 9> none'");
@@ -494,7 +494,7 @@ bool ReadSettings(const std::filesystem::path& path, Diagnostics& diag, Settings
         diag.Error(file, count == 0 ? lastLine : printers.back().line,
                    "there are " + std::to_string(count) + " printers; the table holds 1 to 100");
     for (std::size_t i = 0; i < printers.size(); ++i) {
-        for (int k = 1; k <= kSequences; ++k)
+        for (int k = 1; k <= kPrinterSequences; ++k)
             if (printers[i].sequenceLine[static_cast<std::size_t>(k - 1)] == 0)
                 diag.Error(file, printers[i].line,
                            "printer " + std::to_string(i + 1) + " gives no sequence " +
@@ -513,7 +513,7 @@ bool ReadSettings(const std::filesystem::path& path, Diagnostics& diag, Settings
 }
 
 std::vector<uint8_t> BuildSettingsFile(const Settings& s) {
-    std::vector<uint8_t> out(kConfigBytes - 1 + kPrinterBytes * s.printers.size(), 0);
+    std::vector<uint8_t> out(kPrinterTableStart + kPrinterRecordSize * s.printers.size(), 0);
     const unsigned paragraphs = static_cast<unsigned>(s.memoryKb) * 64;
     out[0] = static_cast<uint8_t>(s.printerNumber & 0xFF);
     out[1] = static_cast<uint8_t>((s.printerNumber >> 8) & 0xFF);
@@ -529,8 +529,8 @@ std::vector<uint8_t> BuildSettingsFile(const Settings& s) {
     // byte 0 of every printer record is unused and stays 0.
     for (std::size_t n = 0; n < s.printers.size(); ++n) {
         const Printer& p = s.printers[n];
-        const std::size_t base = kConfigBytes - 1 + kPrinterBytes * n;
-        for (std::size_t k = 0; k < static_cast<std::size_t>(kSequences); ++k)
+        const std::size_t base = kPrinterTableStart + kPrinterRecordSize * n;
+        for (std::size_t k = 0; k < static_cast<std::size_t>(kPrinterSequences); ++k)
             std::copy(p.sequences[k].begin(), p.sequences[k].end(),
                       out.begin() + static_cast<std::ptrdiff_t>(base + 8 * k + 1));
         out[base + 73] = p.lineEndFlag;

@@ -9,18 +9,15 @@
 #include <string>
 #include <vector>
 
+#include "common/data_layout.h"
 #include "data/catalogue_source.h"
 #include "data/source_text.h"
 
 namespace rx::data {
 
 inline constexpr int kColourSchemes = 10;
-inline constexpr int kSequences = 9;
-inline constexpr int kSequenceBytes = 7;
 inline constexpr int kMaxPrinters = 100;
 inline constexpr int kPrinterNameCells = 36; // the printer box is 36 cells wide
-inline constexpr std::size_t kConfigBytes = 208;
-inline constexpr std::size_t kPrinterBytes = 74;
 
 struct ColourScheme {
     std::string name;
@@ -30,7 +27,7 @@ struct ColourScheme {
 struct Printer {
     std::string name; // as written (UTF-8)
     std::vector<uint8_t> nameCp437;
-    std::array<std::array<uint8_t, kSequenceBytes>, kSequences> sequences{};
+    std::array<std::array<uint8_t, kSequenceBytes>, kPrinterSequences> sequences{};
     uint8_t lineEndFlag = 1;
 };
 
