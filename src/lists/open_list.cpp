@@ -21,6 +21,17 @@ namespace {
 // Scratch for the first record while the field names are loaded.
 std::array<uint8_t, kFileRecordSize> nameRecord{};
 
+// Whether the header counts a record whose file record lies past the end of
+// the file (a file cut short, or a count raised by damage). Such a record
+// reads as an empty one, as every record past the end of a file does.
+bool RecordsMissing() {
+    // A partial last file record reads completed with zeros: it is held.
+    const uint32_t fileRecords = (ListFcb.fileSize() + kFileRecordSize - 1) / kFileRecordSize;
+    for (int k = 1; k <= ListHeader.RecordCount(); ++k)
+        if (ListHeader.RecordTable(k) >= fileRecords) return true;
+    return false;
+}
+
 } // namespace
 
 void OpenList(const ListOpenOptions& options, Status& status, uint8_t textA, uint8_t textB) {
@@ -79,7 +90,13 @@ void LoadFieldNames(Status& status) {
         ReadFileRecords(ListFcb, ListHeader.RecordTable(1), nameRecord.data(), 1);
         ParseRecord(nameRecord, NameMap, NameLayout, kNameCapacity);
     }
-    if (NameMap.count != 0) return;
+    if (NameMap.count != 0) {
+        if (ListHeader.RecordCount() > 0 && RecordsMissing()) {
+            uint16_t key = 0, ext = 0;
+            ShowMessageWait(210, key, ext, AllBytes());
+        }
+        return;
+    }
 
     ClearScreen();
     HideCursor();

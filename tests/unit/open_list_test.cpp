@@ -150,6 +150,40 @@ TEST_F(OpenListTest, AFileWithoutFieldNamesIsRefusedWithMessage59) {
     EXPECT_FALSE(IsOpen(SecondListFcb));
 }
 
+TEST_F(OpenListTest, AHeaderCountingRecordsTheFileLacksIsTold) {
+    const struct Case {
+        const char* what;
+        int count;           // what the header says
+        std::size_t records; // what the file holds
+    } cases[] = {
+        {"cut after record 2 of 3", 3, 2},
+        {"a count of 200 over 8 records", 200, 8},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::pair<std::string, std::string>> fields = {{"NAME", "Ann"}};
+        std::vector<uint8_t> file = ListFile("CUT", fields);
+        const std::vector<uint8_t> record(file.begin() + kHeaderSize, file.end());
+        for (std::size_t k = 2; k <= c.records; ++k)
+            file.insert(file.end(), record.begin(), record.end());
+        file[HeaderOffset::RecordCount] = static_cast<uint8_t>(c.count);
+        for (int k = 1; k <= c.count; ++k)
+            file[HeaderOffset::RecordTable + k - 1] = static_cast<uint8_t>(k + 1);
+        home.write('B', "CUT.DOC", file);
+        const std::vector<uint8_t> before = home.read('B', "CUT.DOC");
+        Begin();
+        EXPECT_EQ(Open(kAddRecordsOptions, "cut\r\r "), Status::Done); // the blank: the message
+        bool told = false;
+        for (std::size_t i = reads; i < HeadlessScreensAtReads().size(); ++i)
+            told |= ScreenShowsBlock(HeadlessScreensAtReads()[i], 210);
+        EXPECT_TRUE(told);
+        EXPECT_EQ(ListHeader.RecordCount(), c.count); // the records it lacks read as empty
+        ASSERT_EQ(NameMap.count, 1);
+        FcbAbandon(ListFcb);
+        EXPECT_EQ(home.read('B', "CUT.DOC"), before) << "opening changes nothing on disk";
+    }
+}
+
 TEST_F(OpenListTest, ANewListIsCreatedWithItsEmptyNames) {
     Begin();
     NumberFieldMax = 10;
