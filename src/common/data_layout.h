@@ -38,5 +38,9 @@ inline constexpr int kPrinterRecordSize = 74;
 inline constexpr int kPrinterTableStart = 207;
 inline constexpr int kPrinterSequences = 9;
 inline constexpr int kSequenceBytes = 7;
+// The configuration block holds kColourSchemes colour schemes from byte 7, each
+// one attribute byte for every colour role.
+inline constexpr int kColourSchemes = 10;
+inline constexpr int kSchemeBytes = 20;
 
 } // namespace rx

@@ -16,9 +16,6 @@ namespace rx {
 static_assert(std::endian::native == std::endian::little,
               "the settings are read and written as little-endian records");
 
-inline constexpr int kColourSchemes = 10;
-inline constexpr int kSchemeBytes = 20;
-
 // File bytes 0..207.
 struct SystemConfigBlock {
     uint16_t printerNumber;     // 1-based index into the printer table

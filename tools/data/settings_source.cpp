@@ -524,7 +524,7 @@ std::vector<uint8_t> BuildSettingsFile(const Settings& s) {
     out[6] = static_cast<uint8_t>(s.colourSchemeNumber);
     for (std::size_t k = 0; k < s.schemes.size(); ++k)
         std::copy(s.schemes[k].attributes.begin(), s.schemes[k].attributes.end(),
-                  out.begin() + 7 + static_cast<std::ptrdiff_t>(20 * k));
+                  out.begin() + 7 + static_cast<std::ptrdiff_t>(kSchemeBytes * k));
     // Printer n begins at byte 207, the last byte of the configuration block:
     // byte 0 of every printer record is unused and stays 0.
     for (std::size_t n = 0; n < s.printers.size(); ++n) {

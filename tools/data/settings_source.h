@@ -15,13 +15,12 @@
 
 namespace rx::data {
 
-inline constexpr int kColourSchemes = 10;
 inline constexpr int kMaxPrinters = 100;
 inline constexpr int kPrinterNameCells = 36; // the printer box is 36 cells wide
 
 struct ColourScheme {
     std::string name;
-    std::array<uint8_t, 20> attributes{};
+    std::array<uint8_t, kSchemeBytes> attributes{};
 };
 
 struct Printer {
