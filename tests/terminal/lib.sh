@@ -214,4 +214,11 @@ rx_leave_to_shell() {
     rx_wait_for "SHELL-AGAIN"
 }
 
+# From the opening screen (just started) to the main menu: F1 leaves it.
+rx_to_main_menu() {
+    rx_wait_for "Welcome to Rosterix"
+    rx_keys F1
+    rx_wait_for "Your choice:"
+}
+
 rx_pass() { echo "PASS ($RX_TEST_NAME)"; }

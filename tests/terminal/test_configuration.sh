@@ -4,9 +4,7 @@
 source "$(dirname "$0")/lib.sh" "$@"
 
 rx_start_rosterix TERM=tmux-256color
-rx_wait_for "Welcome to Rosterix"
-rx_keys F1
-rx_wait_for "Main menu"
+rx_to_main_menu
 rx_type 6
 rx_keys Enter
 rx_wait_for "Colour scheme (1 to 9)"
@@ -34,9 +32,7 @@ rx_keys Enter
 rx_type 2
 rx_keys Enter
 rx_start_rosterix TERM=tmux-256color
-rx_wait_for "Welcome to Rosterix"
-rx_keys F1
-rx_wait_for "Main menu"
+rx_to_main_menu
 rx_type 6
 rx_keys Enter
 rx_wait_for "Colour scheme (1 to 9)"

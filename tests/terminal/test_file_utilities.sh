@@ -10,9 +10,7 @@ after_name() { tail -c +9 "$1" | md5sum; }
 
 mkdir -p "$RX_TMP/c"
 rx_start_shell TERM=tmux-256color ROSTERIX_DRIVE_C="$RX_TMP/c" "$P; echo SHELL-AGAIN"
-rx_wait_for "Welcome to Rosterix"
-rx_keys F1
-rx_wait_for "Your choice:"
+rx_to_main_menu
 
 # create_list NAME FIELD... then RECORD... each as "value|value|..."; the last
 # record ends the entry with F10.

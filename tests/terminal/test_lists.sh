@@ -8,9 +8,7 @@ P=$(printf '%q' "$RX_PROGRAM")
 byte_at() { od -A n -t u1 -j "$2" -N 1 "$1" | tr -d ' '; }
 
 rx_start_shell TERM=tmux-256color "$P; echo SHELL-AGAIN"
-rx_wait_for "Welcome to Rosterix"
-rx_keys F1
-rx_wait_for "Your choice:"
+rx_to_main_menu
 
 # create_list NAME FIELD... : records follow with add_record
 create_list() {

@@ -63,9 +63,7 @@ maintenance() {
 }
 
 rx_start_shell TERM=tmux-256color "$P; echo SHELL-AGAIN"
-rx_wait_for "Welcome to Rosterix"
-rx_keys F1
-rx_wait_for "Your choice:"
+rx_to_main_menu
 
 # The list: NAME and TOWN, three records.
 rx_type "1"

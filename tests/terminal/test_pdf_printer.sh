@@ -27,9 +27,7 @@ listing() {
 }
 
 rx_start_rosterix TERM=tmux-256color "ROSTERIX_PRINTER=pdf:$out"
-rx_wait_for "Welcome to Rosterix"
-rx_keys F1
-rx_wait_for "Your choice:"
+rx_to_main_menu
 print_menu
 listing
 rx_wait_for "saved as a PDF file"
@@ -50,9 +48,7 @@ done
 
 # A folder that is not there: the printer is not ready.
 rx_start_rosterix TERM=tmux-256color "ROSTERIX_PRINTER=pdf:$out/missing"
-rx_wait_for "Welcome to Rosterix"
-rx_keys F1
-rx_wait_for "Your choice:"
+rx_to_main_menu
 print_menu
 listing
 rx_wait_for "not ready"

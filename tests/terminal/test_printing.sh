@@ -79,9 +79,7 @@ expect_printed() { # FILE
 # --- The user at the keyboard -----------------------------------------------
 start() { # ROSTERIX_PRINTER value
     rx_start_shell TERM=tmux-256color "ROSTERIX_PRINTER=$1" "$P; echo SHELL-AGAIN"
-    rx_wait_for "Welcome to Rosterix"
-    rx_keys F1
-    rx_wait_for "Your choice:"
+    rx_to_main_menu
 }
 choice() { rx_type "$1"; rx_keys Enter; }
 # The printer field: F3, Down to printer 2, F10 takes it; the printer stays

@@ -70,9 +70,7 @@ closing=$(rx_screen | grep -v '^ *$' | head -1)
 # as the monochrome scheme shows it: an intense title bar, the answer box
 # reverse, and no colour at all.
 rx_start TERM=tmux-256color NO_COLOR=1 "$RX_PROGRAM"
-rx_wait_for "Welcome to Rosterix"
-rx_keys F1
-rx_wait_for "Your choice:"
+rx_to_main_menu
 rx_wait_stable
 mono=$(rx_screen_attrs)
 for n in 1 2 3 4 5 6 7 8 9; do

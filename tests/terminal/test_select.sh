@@ -17,9 +17,7 @@ touch -d "2 days ago" "$club"
 before_time=$(stat -c %Y "$club")
 
 rx_start_shell TERM=tmux-256color "$P; echo SHELL-AGAIN"
-rx_wait_for "Welcome to Rosterix"
-rx_keys F1
-rx_wait_for "Your choice:"
+rx_to_main_menu
 rx_type "5"
 rx_keys Enter
 rx_wait_for "Return to the main menu"

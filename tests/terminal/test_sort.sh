@@ -11,9 +11,7 @@ byte_at() { od -A n -t u1 -j "$2" -N 1 "$1" | tr -d ' '; }
 record() { dd if="$1" bs=512 skip=$(($2 + 1)) count=1 status=none; }
 
 rx_start_shell TERM=tmux-256color "$P; echo SHELL-AGAIN"
-rx_wait_for "Welcome to Rosterix"
-rx_keys F1
-rx_wait_for "Your choice:"
+rx_to_main_menu
 
 # The list PEOPLE: NAME and TOWN, five records.
 rx_type "1"
