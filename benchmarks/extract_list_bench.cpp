@@ -57,12 +57,7 @@ std::vector<uint8_t> FullList() {
 
 // Opens the list as the list-name dialogue leaves it, with NEW as the new list.
 void OpenList() {
-    MakeFcb(ListFcb, 'B', "LIST", "DOC");
-    FileStatus status = FileStatus::Failed;
-    FcbOpen(ListFcb, status);
-    PrepareListFcb(ListFcb);
-    Status opened = Status::CarryOn;
-    LoadFieldNames(opened);
+    bench::OpenBenchList();
     MakeFcb(SecondListFcb, 'B', "NEW", "DOC");
     SecondListName = {'N', 'E', 'W', ' ', ' ', ' ', ' ', ' '};
 }
@@ -85,16 +80,6 @@ void Extract(int oneIn) {
     }
     const uint16_t fields[] = {field};
     ExtractList(conn, op, KeyRec, fields);
-}
-
-void Report(benchmark::State& state, const TransferCounts& t) {
-    const auto per = [&](double total) {
-        return benchmark::Counter(total, benchmark::Counter::kAvgIterations);
-    };
-    state.counters["block_reads"] = per(t.reads);
-    state.counters["records_read"] = per(t.recordsRead);
-    state.counters["block_writes"] = per(t.writes);
-    state.counters["records_written"] = per(t.recordsWritten);
 }
 
 // range(0): memory in KB; range(1): 1 selects every record, 2 the last half, 10
@@ -124,7 +109,7 @@ void SelectIntoNewList(benchmark::State& state) {
         total.recordsWritten += StorageTransfers.recordsWritten - before.recordsWritten;
     }
     if (!std::filesystem::exists(newList)) state.SkipWithError("no new list was written");
-    Report(state, total);
+    bench::ReportTransfers(state, total);
     FreeSectorCounter = CountFreeSectors;
 }
 

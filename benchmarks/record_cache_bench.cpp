@@ -46,12 +46,7 @@ std::vector<uint8_t> FullList() {
 }
 
 void OpenFullList() {
-    MakeFcb(ListFcb, 'B', "LIST", "DOC");
-    FileStatus status = FileStatus::Failed;
-    FcbOpen(ListFcb, status);
-    ListFcb.setRecordSize(kFileRecordSize);
-    Status opened = Status::CarryOn;
-    LoadFieldNames(opened);
+    bench::OpenBenchList();
     CurrentRecord = 1;
     StartRecordCache();
     ResetFieldList(WorkRec, NameMap.count, kValueCapacity);
@@ -73,15 +68,9 @@ struct Machine {
 };
 
 void Report(benchmark::State& state, const TransferCounts& before, int callsBefore) {
-    const auto per = [&](double total) {
-        return benchmark::Counter(total, benchmark::Counter::kAvgIterations);
-    };
-    state.counters["block_reads"] = per(StorageTransfers.reads - before.reads);
-    state.counters["records_read"] = per(StorageTransfers.recordsRead - before.recordsRead);
-    state.counters["block_writes"] = per(StorageTransfers.writes - before.writes);
-    state.counters["records_written"] =
-        per(StorageTransfers.recordsWritten - before.recordsWritten);
-    state.counters["file_calls"] = per(HeadlessFileCalls() - callsBefore);
+    bench::ReportTransfers(state, bench::TransfersSince(before));
+    state.counters["file_calls"] =
+        benchmark::Counter(HeadlessFileCalls() - callsBefore, benchmark::Counter::kAvgIterations);
 }
 
 // Opens the list (header and names included) and reads records 1 to 254.

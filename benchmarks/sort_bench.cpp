@@ -75,12 +75,7 @@ const std::array<uint16_t, 3> kDesc = {0, 0, 0};
 // Opens the list and sorts it; then saves it, as the sort's dialogue does, or
 // lets the file go unchanged, to time the sort without the save.
 void SortAndSave(bool save = true) {
-    MakeFcb(ListFcb, 'B', "LIST", "DOC");
-    FileStatus status = FileStatus::Failed;
-    FcbOpen(ListFcb, status);
-    ListFcb.setRecordSize(kFileRecordSize);
-    Status opened = Status::CarryOn;
-    LoadFieldNames(opened);
+    bench::OpenBenchList();
     WordSelector[1] = -1; // last name
     WordSelector[2] = 1;  // first name
     WordSelector[3] = 1;
@@ -93,12 +88,6 @@ void SortAndSave(bool save = true) {
     }
     ListChanged = 1;
     CloseList();
-}
-
-TransferCounts Since(const TransferCounts& start) {
-    return {StorageTransfers.reads - start.reads, StorageTransfers.recordsRead - start.recordsRead,
-            StorageTransfers.writes - start.writes,
-            StorageTransfers.recordsWritten - start.recordsWritten, 0};
 }
 
 void Add(TransferCounts& total, const TransferCounts& t) {
@@ -116,10 +105,7 @@ void Report(benchmark::State& state, const TransferCounts& transfers, const Sort
     state.counters["record_reads"] = per(sort.reads);
     state.counters["exchanges"] = per(sort.exchanges);
     state.counters["chain_swaps"] = per(sort.chainSwaps);
-    state.counters["block_reads"] = per(transfers.reads);
-    state.counters["records_read"] = per(transfers.recordsRead);
-    state.counters["block_writes"] = per(transfers.writes);
-    state.counters["records_written"] = per(transfers.recordsWritten);
+    bench::ReportTransfers(state, transfers);
 }
 
 // The shuffled list, written afresh before every sort (outside the timing);
@@ -137,7 +123,7 @@ void SortFullList(benchmark::State& state) {
         state.ResumeTiming();
         SortAndSave(save);
         state.PauseTiming();
-        Add(transfers, Since(start));
+        Add(transfers, bench::TransfersSince(start));
         if (save && CloseListStatus != FileStatus::Ok) state.SkipWithError("the save failed");
         state.ResumeTiming();
     }
@@ -152,7 +138,7 @@ void SortSortedList(benchmark::State& state) {
     SortStatistics = {};
     const TransferCounts start = StorageTransfers;
     for (auto _ : state) SortAndSave();
-    Report(state, Since(start), SortStatistics);
+    Report(state, bench::TransfersSince(start), SortStatistics);
 }
 
 BENCHMARK(SortFullList)
