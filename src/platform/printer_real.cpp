@@ -4,7 +4,10 @@
 // reaches the user through the critical-error dialogue, whose retry hands the
 // whole job over again. Which sink a job goes to is decided in CurrentSink
 // alone: $ROSTERIX_PRINTER ("|command" for a command), else the file PRN in the
-// home; each kind of sink has its readiness test and its hand-over.
+// home; each kind of sink has its readiness test and its hand-over. A file or a
+// command gets the job without its NUL bytes (the padding of short control
+// sequences and the flush moves no printer, and makes text tools call the file
+// binary) unless $ROSTERIX_PRINTER_RAW is 1, which keeps the exact stream.
 #include "platform/console.h"
 
 #include <cerrno>
@@ -230,15 +233,25 @@ bool SinkReady(const Sink& sink) {
     return FileWritable(sink.target);
 }
 
-bool HandOver(const Sink& sink, const std::vector<uint8_t>& bytes, CriticalCode& failure) {
-    switch (sink.kind) {
-    case SinkKind::Command:
-        return FeedCommand(sink.target, bytes, failure);
-    case SinkKind::Pdf:
-        return WritePdfFile(sink.target, bytes, failure);
-    case SinkKind::File:
-        break;
-    }
+bool RawStreamWanted() {
+    const char* raw = std::getenv("ROSTERIX_PRINTER_RAW");
+    return raw != nullptr && std::strcmp(raw, "1") == 0;
+}
+
+std::vector<uint8_t> WithoutNuls(const std::vector<uint8_t>& bytes) {
+    std::vector<uint8_t> kept;
+    kept.reserve(bytes.size());
+    for (uint8_t b : bytes)
+        if (b != 0) kept.push_back(b);
+    return kept;
+}
+
+bool HandOver(const Sink& sink, const std::vector<uint8_t>& job, CriticalCode& failure) {
+    if (sink.kind == SinkKind::Pdf) return WritePdfFile(sink.target, job, failure);
+    const bool raw = RawStreamWanted();
+    const std::vector<uint8_t> stripped = raw ? std::vector<uint8_t>{} : WithoutNuls(job);
+    const std::vector<uint8_t>& bytes = raw ? job : stripped;
+    if (sink.kind == SinkKind::Command) return FeedCommand(sink.target, bytes, failure);
     return AppendToFile(sink.target, bytes, failure);
 }
 

@@ -26,11 +26,15 @@ expect_bytes() { # FILE PRINTF-FORMAT
     cmp -s "$1" <(printf "$2") || rx_fail "$1 holds $(od -c "$1" | head -3), expected $(printf '%q' "$(printf "$2")")"
 }
 
-# A file: appended to, job after job; a zero-byte write sends nothing; NULs kept.
+# A file: appended to, job after job; a zero-byte write sends nothing; NULs
+# left out, and kept with ROSTERIX_PRINTER_RAW=1.
 [ "$(sink ROSTERIX_PRINTER="$out" -- --ready)" = $'ready=1\ndone' ] || rx_fail "a new file in a writable directory is not ready"
 sink ROSTERIX_PRINTER="$out" -- 'ab' --empty --nul 'c' --end 'd' --end >/dev/null
-sink ROSTERIX_PRINTER="$out" -- $'\e(s1Q' --end >/dev/null
-expect_bytes "$out" 'ab\000cd\033(s1Q'
+sink ROSTERIX_PRINTER="$out" -- $'\e(s1Q' --nul --end >/dev/null
+expect_bytes "$out" 'abcd\033(s1Q'
+rm -f "$out"
+sink ROSTERIX_PRINTER="$out" ROSTERIX_PRINTER_RAW=1 -- 'ab' --nul 'c' --end >/dev/null
+expect_bytes "$out" 'ab\000c'
 
 # The default sink: PRN in the home.
 env -u ROSTERIX_PRINTER "$printsink" 'to the home' --end >/dev/null </dev/null
@@ -42,6 +46,10 @@ rm -f "$out"
 result=$(sink ROSTERIX_PRINTER="|sleep 0.2; echo NOISE; cat >>$(printf '%q' "$out")" -- \
     'first' --end 'second' 'job' --end)
 expect_bytes "$out" 'firstsecondjob'
+rm -f "$out"
+sink ROSTERIX_PRINTER="|cat >>$(printf '%q' "$out")" -- 'a' --nul 'b' --end >/dev/null
+sink ROSTERIX_PRINTER="|cat >>$(printf '%q' "$out")" ROSTERIX_PRINTER_RAW=1 -- 'c' --nul --end >/dev/null
+expect_bytes "$out" 'abc\000'
 [ "$result" = "done" ] || rx_fail "the command's output reached the terminal: $result"
 [ "$(sink ROSTERIX_PRINTER='| cat >/dev/null' -- --ready)" = $'ready=1\ndone' ] || rx_fail "cat is not ready"
 

@@ -1,8 +1,9 @@
 # Printing in a real terminal: a new user creates a list, then prints a master
 # listing and labels 3 across with the ESC/P printer chosen in the list-name
-# form, first to a file, then through a command. Both sinks receive exactly
-# the bytes of the two jobs, written out here from the printer's control
-# sequences.
+# form, first to a file, then through a command. The file receives the bytes
+# of the two jobs, written out here from the printer's control sequences,
+# without their NULs; the command, with ROSTERIX_PRINTER_RAW=1, receives them
+# exactly, NULs included.
 source "$(dirname "$0")/lib.sh" "$@"
 P=$(printf '%q' "$RX_PROGRAM")
 file_sink="$RX_TMP/printed"
@@ -71,14 +72,17 @@ line_end; line_end; text "END ***"; seq 2
 for i in 1 2 3 4; do line_end; done
 seq 7; seq 9; zeros 512
 
-expect_printed() { # FILE
-    cmp "$1" "$expected" >/dev/null ||
-        rx_fail "$1 differs from the expected bytes: $(cmp "$1" "$expected" 2>&1 | head -1)"
+tr -d '\000' <"$expected" >"$expected.text"
+expect_printed() { # FILE EXPECTED
+    cmp "$1" "$2" >/dev/null ||
+        rx_fail "$1 differs from the expected bytes: $(cmp "$1" "$2" 2>&1 | head -1)"
 }
 
 # --- The user at the keyboard -----------------------------------------------
-start() { # ROSTERIX_PRINTER value
-    rx_start_shell TERM=tmux-256color "ROSTERIX_PRINTER=$1" "$P; echo SHELL-AGAIN"
+start() { # ROSTERIX_PRINTER value [NAME=VALUE]...
+    local printer=$1
+    shift
+    rx_start_shell TERM=tmux-256color "ROSTERIX_PRINTER=$printer" "$@" "$P; echo SHELL-AGAIN"
     rx_to_main_menu
 }
 choice() { rx_type "$1"; rx_keys Enter; }
@@ -155,12 +159,12 @@ done
 rx_wait_for "Your choice:"
 print_both
 rx_leave_to_shell
-expect_printed "$file_sink"
+expect_printed "$file_sink" "$expected.text"
 
-start "|cat >>$(printf '%q' "$command_sink")"
+start "|cat >>$(printf '%q' "$command_sink")" ROSTERIX_PRINTER_RAW=1
 print_both
 rx_leave_to_shell
-expect_printed "$command_sink"
+expect_printed "$command_sink" "$expected"
 
 # A command that fails reaches the user as a printer failure once the listing
 # has run; a command that is missing is a printer that is not ready, and Esc
