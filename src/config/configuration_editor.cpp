@@ -148,7 +148,12 @@ bool EditFields(EditorState& s) {
             EditPrinterField(printer, lastKey, kPrinterBox);
             ShowCatalogueText(90);
             if (printer == Status::Cancelled) return false;
-            if (printer == Status::CarryOn) continue; // the list was left with Esc
+            if (printer == Status::CarryOn) {
+                // The list was left with Esc: the form stays in this field for
+                // every key that does not move, as the list-name dialogue does.
+                moved = Status::CarryOn;
+                continue;
+            }
             result = printer == Status::Up ? EditResult::Up : EditResult::Enter;
             break;
         }

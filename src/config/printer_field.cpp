@@ -80,8 +80,10 @@ void PickPrinter(uint16_t& number, Status& result, const Rect& box) {
         number = static_cast<uint16_t>(number % n == 0 ? n : number % n);
         do {
             DecodeName(lines, number, box);
-            RefreshScreen();
+            // Hidden before the refresh, which is what shows the cursor where
+            // it was put: the list has no cursor of its own.
             HideCursor();
+            RefreshScreen();
             GetKey(key, ext);
             int next = number;
             if (ext == Scan::F1) ShowHelp();

@@ -39,4 +39,15 @@ rx_wait_for "Colour scheme (1 to 9)"
 rx_row 10 | grep -q ' 4  Alt-1' || rx_fail "the scheme after a restart: $(rx_row 10)"
 rx_row 14 | grep -q ' 300' || rx_fail "the memory after a restart: $(rx_row 14)"
 [ "$(rx_row 12 | cut -c45-80)" != "$printer_before" ] || rx_fail "the printer after a restart"
+
+# The printer list shows no text cursor; Esc there keeps the printer field.
+rx_keys Enter F3
+rx_wait_for "F10 to take the one shown"
+rx_wait_stable
+[ "$(rx_format '#{cursor_flag}')" = 0 ] || rx_fail "the printer list shows the cursor at $(rx_format '#{cursor_y},#{cursor_x}')"
+rx_keys Escape
+rx_wait_for "press F3 to choose"
+rx_type x
+rx_keys F3
+rx_wait_for "F10 to take the one shown"
 rx_pass

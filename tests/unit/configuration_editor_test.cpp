@@ -155,6 +155,24 @@ TEST_F(ConfigurationEditorTest, APrinterTakenStaysForTheRunButIsNotSavedOnEsc) {
     EXPECT_NE(SystemConfig.printerNumber, before);
 }
 
+TEST_F(ConfigurationEditorTest, EscInThePrinterListStaysInThePrinterField) {
+    s.Type("\r");      // colour as it is
+    s.Press(Scan::F3); // the printer list
+    const std::size_t list = s.Mark();
+    s.Esc();     // keeps the printer
+    s.Type("x"); // a key that does not move: still the printer field
+    const std::size_t after = s.Mark();
+    s.Press(Scan::Up); // from the printer field to the colour
+    const std::size_t colour = s.Mark();
+    s.Esc();
+    Run();
+    EXPECT_EQ(Settings(), original);
+    // The list shows no text cursor; the field's instructions stay up.
+    EXPECT_EQ(HeadlessCursorRowsAtReads().at(list), 25);
+    EXPECT_NE(s.At(after).find("press F3 to choose"), std::string::npos);
+    EXPECT_EQ(HeadlessCursorRowsAtReads().at(colour), 10);
+}
+
 TEST_F(ConfigurationEditorTest, AFailedSaveKeepsTheOldFileWholeAndSaysSo) {
     // The nth file call of the save fails as a full disk, n = 1, 2, ...; every
     // dialogue that follows is answered with Esc (give up, abandon). The file
