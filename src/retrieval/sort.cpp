@@ -144,8 +144,12 @@ void SortEqualRuns(int field, int k) {
 
 } // namespace
 
+// A text of kNumberTextLimit characters or more never reads as a number, so it
+// is a text here too, after every number. Comparing it as text against a
+// number instead would make the order circular (3 before 10 by value, 10
+// before a long "2019-..." by text, and that before 3), and the partition
+// would then exchange the same records for ever.
 bool KeyBefore(std::string_view X, std::string_view Y) {
-    if (X.size() >= kNumberTextLimit || Y.size() >= kNumberTextLimit) return TextBefore(X, Y);
     float x = 0, y = 0;
     const bool xNumber = ReadNumber(X, x);
     const bool yNumber = ReadNumber(Y, y);

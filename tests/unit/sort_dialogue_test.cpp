@@ -131,6 +131,33 @@ TEST_F(SortDialogueTest, SortsByTheKeysDirectionsAndWordsPicked) {
     }
 }
 
+TEST_F(SortDialogueTest, ShortNumbersAndALongKeyBeginningWithADigitSortToTheEnd) {
+    // Once the exchanges undid each other here and the sort never ended.
+    const std::vector<std::string> names = {"REF"};
+    const auto codes = [&](const std::vector<const char*>& refs) {
+        Records records;
+        for (const char* r : refs) records.push_back({r});
+        return ListFileBytes("CODES", "01-02-26", "03-04-26", names, records);
+    };
+    HeadlessReset();
+    HeadlessSetExhaustedLimit(50);
+    home.write('B', "CODES.DOC",
+               codes({"3", "10", "2019-membership-renewal-reminder-sent-ok", "1"}));
+    ListHeader.b.fill(0);
+    std::fill_n(ListHeader.b.begin(), 8, uint8_t{' '});
+    ClearFieldList(NameMap);
+    ListFcb = Fcb{};
+    DataDrive = 'B';
+    HeadlessPushText("codes\r\r");
+    for (const Key& k : {kF4, kF10, kF10, kF10}) HeadlessPushKey(k.ch, k.ext);
+    Status status = Status::CarryOn;
+    SortDialogue(status);
+    EXPECT_EQ(status, Status::Finished);
+    const Bytes expected = codes({"1", "3", "10", "2019-membership-renewal-reminder-sent-ok"});
+    EXPECT_EQ(home.read('B', "CODES.DOC"), expected)
+        << FirstDifference(home.read('B', "CODES.DOC"), expected);
+}
+
 TEST_F(SortDialogueTest, EscGoesBackOneStepAndNoKeyAsksAgain) {
     // Words -> directions -> keys -> list name -> out; F10 without a key shows
     // the keys again. Help topics tell the steps apart on screen.

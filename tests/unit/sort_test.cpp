@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <memory>
 #include <string>
 #include <vector>
@@ -46,15 +47,60 @@ TEST(KeyBefore, NumbersByValueThenTextsByCode) {
     }
 }
 
-TEST(KeyBefore, ATextOf38CharactersComparesAsTextAgainstANumber) {
+TEST(KeyBefore, ATextOf38CharactersIsATextAfterEveryNumber) {
     const std::string long38(38, '1'), long37(37, '1');
-    // As text "111..." comes before "5"; as numbers it would come after.
-    EXPECT_TRUE(KeyBefore(long38, "5"));
-    EXPECT_FALSE(KeyBefore("5", long38));
-    EXPECT_FALSE(KeyBefore(long37, "5"));
-    EXPECT_TRUE(KeyBefore("5", long37));
-    // Text order once either key is that long: a prefix first.
-    EXPECT_TRUE(KeyBefore("1", long38));
+    EXPECT_FALSE(KeyBefore(long38, "5"));
+    EXPECT_TRUE(KeyBefore("5", long38));
+    EXPECT_TRUE(KeyBefore(long37, "5") == false && KeyBefore("5", long37));
+    // Among texts it takes its place by code, a prefix first.
+    EXPECT_TRUE(KeyBefore("", long38));
+    EXPECT_TRUE(KeyBefore(long38, "2A"));
+    EXPECT_TRUE(KeyBefore("1A", long38) == false && KeyBefore(long38, "1A"));
+}
+
+// Keys that once made the order circular: short numbers, long keys that begin
+// with a digit, a sign or a point, and short texts.
+const Strings kMixedKeys = {
+    "3",
+    "10",
+    "1",
+    "-2",
+    ".5",
+    "1.0",
+    "1E3",
+    "",
+    "1A",
+    "ABC",
+    "-X",
+    "+",
+    ".",
+    "2019-membership-renewal-reminder-sent-ok",
+    "10000000000000000000000000000000000000",
+    "-1-membership-renewal-reminder-sent-okay",
+    ".5-membership-renewal-reminder-sent-ok",
+    "+3 membership renewal reminder sent okay",
+    std::string(39, '9'),
+    std::string(40, 'A'),
+};
+
+TEST(KeyBefore, IsAStrictWeakOrderOverMixedKeys) {
+    const auto tied = [](const std::string& a, const std::string& b) {
+        return !KeyBefore(a, b) && !KeyBefore(b, a);
+    };
+    for (const std::string& a : kMixedKeys) {
+        EXPECT_FALSE(KeyBefore(a, a)) << a;
+        for (const std::string& b : kMixedKeys) {
+            EXPECT_FALSE(KeyBefore(a, b) && KeyBefore(b, a)) << a << " / " << b;
+            for (const std::string& c : kMixedKeys) {
+                if (KeyBefore(a, b) && KeyBefore(b, c)) {
+                    EXPECT_TRUE(KeyBefore(a, c)) << a << " < " << b << " < " << c;
+                }
+                if (tied(a, b) && tied(b, c)) {
+                    EXPECT_TRUE(tied(a, c)) << a << " ~ " << b << " ~ " << c;
+                }
+            }
+        }
+    }
 }
 
 TEST(KeyBefore, NumbersOfTheSameValueAreTied) {
@@ -165,7 +211,11 @@ TEST_F(SortTest, OrdersByOneKeyExactlyAsThePartitionDoes) {
         {"1 and 1.0 tied descending", {"1", "1.0"}, 1, {"1", "2"}},
         {"one record", {"X"}, 0, {"1"}},
         {"two, exchanged", {"B", "A"}, 0, {"2", "1"}},
-        {"a 38-character key is text", {"5", std::string(38, '1'), "2"}, 0, {"2", "3", "1"}},
+        {"a 38-character key is a text", {"5", std::string(38, '1'), "2"}, 0, {"3", "1", "2"}},
+        {"the list that sorted for ever",
+         {"3", "10", "2019-membership-renewal-reminder-sent-ok", "1"},
+         0,
+         {"4", "1", "2", "3"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -219,6 +269,55 @@ TEST_F(SortTest, TheThirdKeySortsOnlyInsideRunsEqualInTheFirstTwo) {
               (Strings{"1", "2", "7", "5", "4", "3", "6"}));
     // The second key sorts inside runs of the first only.
     EXPECT_EQ(Sort(records, {1, 2}, {1, 1}, {0, 0}).ids.front(), "6");
+}
+
+TEST_F(SortTest, RandomListsOfMixedKeysEndOrdered) {
+    // Lists of 2 to 60 records drawn from the mixed keys, in random case, by
+    // one key or by two (the same field whole, then its first word) in either
+    // direction: each ends with every record once, in key order, within the
+    // exchanges a consistent order allows (each removes an inversion).
+    unsigned seed = 2026;
+    const auto next = [&seed] { return (seed = seed * 1103515245u + 12345u) >> 16; };
+    for (int list = 0; list < 120; ++list) {
+        const std::size_t n = 2 + next() % 59;
+        Strings keys;
+        for (std::size_t k = 0; k < n; ++k) {
+            std::string key = kMixedKeys[next() % kMixedKeys.size()];
+            if (next() % 2)
+                for (char& c : key)
+                    c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            keys.push_back(key);
+        }
+        const uint16_t desc = static_cast<uint16_t>(next() % 2);
+        const bool twoKeys = next() % 3 == 0;
+        SCOPED_TRACE("list " + std::to_string(list));
+        const SortRun run = twoKeys ? Sort(OneKey(keys), {1, 1}, {desc, 0}, {1, 0})
+                                    : Sort(OneKey(keys), {1}, {desc}, {0});
+        Strings ids = run.ids;
+        std::sort(ids.begin(), ids.end(), [](const std::string& a, const std::string& b) {
+            return std::stoul(a) < std::stoul(b);
+        });
+        Strings all;
+        for (std::size_t k = 1; k <= n; ++k) all.push_back(std::to_string(k));
+        ASSERT_EQ(ids, all);
+        if (!twoKeys) {
+            EXPECT_LE(run.counts.exchanges, n * (n - 1) / 2);
+        }
+        const auto key = [&](const std::string& id, bool firstWord) {
+            std::string v = keys[std::stoul(id) - 1];
+            if (firstWord) v = v.substr(0, v.find(' '));
+            for (char& c : v) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+            return v;
+        };
+        for (std::size_t i = 0; i < n; ++i) {
+            for (std::size_t j = i + 1; j < n; ++j) {
+                const std::string a = key(run.ids[i], twoKeys), b = key(run.ids[j], twoKeys);
+                ASSERT_FALSE(desc ? KeyBefore(a, b) : KeyBefore(b, a)) << a << " before " << b;
+                if (!twoKeys || a != b) continue;
+                ASSERT_FALSE(KeyBefore(key(run.ids[j], false), key(run.ids[i], false)));
+            }
+        }
+    }
 }
 
 // A full list of 254 records with many ties in every key; ten fields so that
