@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string_view>
 
 namespace rx {
 
@@ -21,6 +22,8 @@ inline constexpr int kDriveCount = 11;
 // A file name in a control block: 8 name bytes and 3 extension bytes, blank padded.
 inline constexpr int kNameBytes = 8;
 inline constexpr int kExtensionBytes = 3;
+// The extension of every list file.
+inline constexpr std::string_view kListExtension = "DOC";
 
 // The 37-byte file control block, laid out as the disk system defines it.
 // Words and longs are little-endian.

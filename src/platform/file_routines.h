@@ -21,9 +21,6 @@ extern bool CriticalErrorFlag;
 // Set by OpenNamedFile when the open status is 0Fh, which no open returns.
 extern bool DiskFullFlag;
 
-// The extension of every list file.
-inline constexpr std::string_view kListExtension = "DOC";
-
 // Drive byte from the letter ('A' to 'K' give 1 to 11, any other character the
 // default drive 0); name and extension blank padded (or cut) to 8 and 3 bytes;
 // bytes 12 to 36 zero.

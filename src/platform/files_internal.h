@@ -1,10 +1,11 @@
 // Internals shared by the file, drive and home services: an owning file
-// descriptor, the attempt loop that meets critical errors, the guarded-flag scope
-// and the free-sector arithmetic. Only src/platform includes this header (and the
-// unit tests, for the arithmetic).
+// descriptor, the outcomes of system calls, the attempt loop that meets critical
+// errors, the guarded-flag scope and the free-sector arithmetic. Only src/platform includes this
+// header (and the unit tests, for the arithmetic).
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <utility>
 
 #include "platform/critical_error.h"
@@ -67,6 +68,24 @@ inline Outcome Failed() {
 inline Outcome Critical(CriticalCode code, CriticalCause cause = CriticalCause::Unknown) {
     return {Outcome::Critical, code, cause};
 }
+
+// The outcome of a failed write, truncation, flush, rename or removal (errno error).
+Outcome WriteError(int error);
+// The outcome of a failed read.
+Outcome ReadError(int error);
+// The outcome of a failed open of a file that the directory lists.
+Outcome OpenError(int error);
+// The outcome of an injected fault at a point where the service writes.
+Outcome WriteFaultOutcome(FaultKind fault);
+inline bool IsDone(const Outcome& outcome) {
+    return outcome.kind == Outcome::Done;
+}
+// openat, non-blocking (a FIFO under a list's name cannot hang the program).
+int OpenAt(int dirFd, const std::string& name, int flags);
+// The part of left one system call moves: at most 1 GiB.
+uint64_t Chunk(uint64_t left);
+// Writes size bytes at offset at; Done or the write's error.
+Outcome WriteAll(int fd, const uint8_t* data, uint64_t size, uint64_t at);
 
 // How a persistent call ended: done, failed (plainly, or the user gave the
 // critical error up), or abandoned (a guarded transfer that cannot be cured).

@@ -1,0 +1,161 @@
+// Shadow copies: made, filled, committed over their file or thrown away, and
+// the sweep of the shadows an earlier run left.
+#include "platform/shadow_files.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+
+#include "platform/list_locks.h"
+
+namespace rx {
+namespace {
+
+// The drive directories swept in this run.
+struct SweepState {
+    std::vector<std::string> swept;
+};
+SweepState sweepState;
+
+bool ReadWhole(int fd, std::vector<uint8_t>& content) {
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) return false;
+    content.assign(static_cast<std::size_t>(st.st_size), 0);
+    uint64_t got = 0;
+    while (got < content.size()) {
+        const ssize_t n =
+            ::pread(fd, content.data() + got, Chunk(content.size() - got), static_cast<off_t>(got));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        got += static_cast<uint64_t>(n);
+    }
+    return true;
+}
+
+} // namespace
+
+bool HasSuffix(std::string_view name, std::string_view suffix) {
+    return name.size() > suffix.size() + 1 && name.front() == '.' &&
+           name.substr(name.size() - suffix.size()) == suffix;
+}
+
+bool IsShadowName(std::string_view name) {
+    return HasSuffix(name, kShadowSuffix);
+}
+
+int MakeShadow(ShadowCopy& shadow, int dirFd, const std::string& fileName, int slot, bool keepMode,
+               mode_t mode) {
+    shadow.name = "." + fileName + "." + std::to_string(::getpid()) + "-" + std::to_string(slot) +
+                  std::string(kShadowSuffix);
+    for (int tries = 0; tries < 2; ++tries) {
+        const int fd = ::openat(dirFd, shadow.name.c_str(),
+                                O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (fd >= 0) {
+            shadow.fd.reset(fd);
+            // The lock tells a sweep in another run that this shadow is in use.
+            ::flock(fd, LOCK_EX | LOCK_NB);
+            if (keepMode) ::fchmod(fd, mode);
+            shadow.filled = false;
+            return 0;
+        }
+        if (errno != EEXIST) return errno;
+        // Left by an earlier run that had this process number.
+        ::unlinkat(dirFd, shadow.name.c_str(), 0);
+    }
+    return EEXIST;
+}
+
+Outcome FillShadow(ShadowCopy& shadow, int fileFd) {
+    if (::ftruncate(shadow.fd.get(), 0) != 0) return WriteError(errno);
+    if (fileFd >= 0) {
+        static std::array<uint8_t, 65536> buffer;
+        uint64_t at = 0;
+        for (;;) {
+            const ssize_t n = ::pread(fileFd, buffer.data(), buffer.size(), static_cast<off_t>(at));
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) return ReadError(errno);
+            if (n == 0) break;
+            if (const Outcome written =
+                    WriteAll(shadow.fd.get(), buffer.data(), static_cast<uint64_t>(n), at);
+                !IsDone(written))
+                return written;
+            at += static_cast<uint64_t>(n);
+        }
+    }
+    shadow.filled = true;
+    return Done();
+}
+
+Outcome Commit(ShadowCopy& shadow, int dirFd, const std::string& fileName, FaultKind fault) {
+    if (const Outcome injected = WriteFaultOutcome(fault); !IsDone(injected)) return injected;
+    const int fd = shadow.fd.get();
+    if (!shadow.renamed) {
+        if (shadow.rewriteNeeded) {
+            if (::ftruncate(fd, 0) != 0) return WriteError(errno);
+            if (const Outcome written =
+                    WriteAll(fd, shadow.rewrite.data(), shadow.rewrite.size(), 0);
+                !IsDone(written))
+                return written;
+        }
+        if (::fsync(fd) != 0) {
+            const int error = errno;
+            // The kernel may have dropped the pages it could not write and will not
+            // report that again: the retry writes the content anew from what the
+            // cache still holds.
+            if (!shadow.rewriteNeeded && ReadWhole(fd, shadow.rewrite)) shadow.rewriteNeeded = true;
+            return WriteError(error);
+        }
+        shadow.rewriteNeeded = false;
+        shadow.rewrite.clear();
+        if (::renameat(dirFd, shadow.name.c_str(), dirFd, fileName.c_str()) != 0)
+            return WriteError(errno);
+        shadow.renamed = true;
+    }
+    if (::fsync(dirFd) != 0 && errno != EINVAL) return WriteError(errno);
+    return Done();
+}
+
+void DiscardShadow(ShadowCopy& shadow, int dirFd) {
+    if (shadow.fd.valid() && !shadow.renamed) ::unlinkat(dirFd, shadow.name.c_str(), 0);
+    shadow.fd.reset();
+}
+
+void SweepStaleShadows(const std::string& path, int dirFd) {
+    std::vector<std::string>& swept = sweepState.swept;
+    if (std::find(swept.begin(), swept.end(), path) != swept.end()) return;
+    swept.push_back(path);
+    const int copy = ::fcntl(dirFd, F_DUPFD_CLOEXEC, 0);
+    if (copy < 0) return;
+    DIR* dir = ::fdopendir(copy);
+    if (dir == nullptr) {
+        ::close(copy);
+        return;
+    }
+    ::rewinddir(dir);
+    std::vector<std::string> shadows;
+    while (const dirent* d = ::readdir(dir)) {
+        if (IsShadowName(d->d_name) || HasSuffix(d->d_name, kLockSuffix))
+            shadows.emplace_back(d->d_name);
+    }
+    ::closedir(dir);
+    for (const std::string& name : shadows) {
+        const bool shadowFile = IsShadowName(name);
+        const Fd shadow(
+            ::openat(dirFd, name.c_str(),
+                     (shadowFile ? O_RDONLY : O_RDWR) | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC));
+        struct stat st {};
+        if (!shadow.valid() || ::fstat(shadow.get(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+        if (shadowFile ? ::flock(shadow.get(), LOCK_EX | LOCK_NB) != 0
+                       : LockFile(shadow.get()) != LockResult::Locked)
+            continue;
+        ::unlinkat(dirFd, name.c_str(), 0);
+    }
+}
+
+} // namespace rx
