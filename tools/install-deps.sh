@@ -31,6 +31,7 @@ if [ "$what" = test ]; then
   command -v mandoc >/dev/null || need+=(mandoc)
   command -v pdftotext >/dev/null || need+=(poppler-utils)
   command -v dpkg-shlibdeps >/dev/null || need+=(dpkg-dev)
+  command -v lintian >/dev/null || need+=(lintian)
 fi
 [ ${#need[@]} -eq 0 ] && exit 0
 

@@ -1,6 +1,6 @@
-# The Debian package: built with cpack, unpacked into a scratch root, its files
-# checked and the packaged program run there (--version, then an import into a
-# first-run home).
+# The Debian package: built with cpack, checked by lintian, unpacked into a
+# scratch root, its files checked and the packaged program run there
+# (--version, then an import into a first-run home).
 set -u
 build=$1
 tmp=$(mktemp -d)
@@ -15,10 +15,21 @@ depends=$(dpkg-deb -f "$deb" Depends)
 for lib in libc6 libncursesw6 libcsv3 libcairo2 fonts-dejavu-core; do
     [[ $depends == *"$lib"* ]] || fail "Depends lacks $lib: $depends"
 done
+if command -v lintian >/dev/null; then
+    # Errors and warnings fail; lintian's notes on running as root do not.
+    lintian --fail-on error,warning "$deb" >"$tmp/lintian.log" 2>&1 ||
+        { cat "$tmp/lintian.log"; fail "lintian"; }
+else
+    echo "SKIP lintian: not installed (tools/install-deps.sh test installs it)"
+fi
 dpkg-deb -x "$deb" "$tmp/root" || fail "dpkg-deb -x"
-for f in usr/bin/rosterix usr/share/man/man1/rosterix.1.gz usr/share/doc/rosterix/README.md; do
+doc=usr/share/doc/rosterix
+for f in usr/bin/rosterix usr/share/man/man1/rosterix.1.gz $doc/README.md $doc/user-guide.md \
+    $doc/terminal.md $doc/exchange.md $doc/copyright $doc/changelog.gz; do
     [ -e "$tmp/root/$f" ] || fail "missing $f"
 done
+zcat "$tmp/root/$doc/changelog.gz" | grep -q "^ -- $(dpkg-deb -f "$deb" Maintainer)  " ||
+    fail "the changelog does not name the maintainer $(dpkg-deb -f "$deb" Maintainer)"
 "$tmp/root/usr/bin/rosterix" --version | grep -q "^rosterix " || fail "--version of the packaged program"
 printf 'a\n1\n' >"$tmp/x.csv"
 ROSTERIX_HOME="$tmp/home" "$tmp/root/usr/bin/rosterix" import "$tmp/x.csv" 2>/dev/null || fail "import"
