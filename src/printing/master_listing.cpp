@@ -93,7 +93,9 @@ void PrintMasterListing(Status& status) {
     PrinterDefinition.lineEndFlag = 1;
     SendSequence(7);
     SendSequence(9);
-    WriteListHeader();
+    // A print changes no record; the header is written only where it puts the
+    // list's name or banner right, never over a damaged list.
+    WriteChangedListHeader();
 
     CurrentRecord = 1;
     StartRecordCache();

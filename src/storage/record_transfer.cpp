@@ -158,4 +158,20 @@ void WriteListHeader() {
     WriteFileRecords(ListFcb, 0, ListHeader.b.data(), 2);
 }
 
+bool WriteChangedListHeader() {
+    ListHeaderBytes file;
+    if (ListFcb.fileSize() < kHeaderSize || !ReadFileRecords(ListFcb, 0, file.b.data(), 2))
+        return false;
+    const uint32_t fileRecords = (ListFcb.fileSize() + kFileRecordSize - 1) / kFileRecordSize;
+    if (file.RecordCount() > kMaxRecords) return false;
+    for (int k = 1; k <= file.RecordCount(); ++k)
+        if (file.RecordTable(k) < 2 || file.RecordTable(k) >= fileRecords) return false;
+    ListHeaderBytes written = ListHeader;
+    written.b[HeaderOffset::One] = 1;
+    std::copy_n(kBanner, sizeof kBanner - 1, written.b.begin() + HeaderOffset::Banner);
+    if (written.b == file.b) return false;
+    WriteListHeader();
+    return true;
+}
+
 } // namespace rx

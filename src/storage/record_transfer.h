@@ -53,6 +53,12 @@ void ParseRecord(ConstRecordBytes source, FieldList& list, const RecordLayout& l
 void ReadListHeader();
 // Byte 1FEh := 1, the banner, then ListHeader to file records 0 and 1.
 void WriteListHeader();
+// WriteListHeader for a list that was only read: it writes only when that
+// changes the file's header, and never over a damaged list, one whose header
+// the file does not hold whole, whose record count or record table had to be
+// mended as it was read (ReadListHeader), or that counts records the file does
+// not hold. True when it wrote.
+bool WriteChangedListHeader();
 
 // Random block transfers of count (1 to 8) file records of 512 bytes through
 // fcb, from file record first on. A read zeroes the buffer first, so records

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <numeric>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,7 @@
 #include "screen/critical_dialogue.h"
 #include "storage/field_list.h"
 #include "storage/list_file.h"
+#include "storage/record_transfer.h"
 #include "support/list_fixture.h"
 #include "support/printer_fixture.h"
 #include "support/screen_probe.h"
@@ -167,11 +169,51 @@ TEST_F(MasterListingTest, EscAtTheReadinessCheckGoesBackToTheListName) {
     EXPECT_EQ(RecordsByPage(HeadlessPrinterBytes()), (std::vector<std::vector<int>>{{1, 2}}));
 }
 
-TEST_F(MasterListingTest, TheListFileIsLeftAsItWas) {
+TEST_F(MasterListingTest, ADamagedOrUnchangedListIsNeverWritten) {
     WriteNumberedList("PAGES", 3, 4);
-    const Bytes before = home.read('B', "PAGES.DOC");
-    ASSERT_EQ(Print(FormKeys("pages")), Status::Done);
-    EXPECT_EQ(FirstDifference(home.read('B', "PAGES.DOC"), before), "same");
+    const Bytes sound = home.read('B', "PAGES.DOC");
+    const auto damaged = [&](auto change) {
+        Bytes b = sound;
+        change(b);
+        return b;
+    };
+    const struct {
+        const char* what;
+        Bytes file;
+        const char* more; // keys after the form: a key for block 210
+        Bytes after;      // the file after the print
+        int printed = 4;  // records printed
+    } cases[] = {
+        {"sound", sound, "", sound},
+        {"cut short after record 3 of 4", Bytes(sound.begin(), sound.end() - 512), " ", {}},
+        {"counting 6 records over 4",
+         damaged([](Bytes& b) { b[HeaderOffset::RecordCount] = 6; }),
+         " ",
+         {},
+         6},
+        {"a record table entry in the header",
+         damaged([](Bytes& b) { b[HeaderOffset::RecordTable + 1] = 0; }),
+         "",
+         {}},
+        // What a print does put right: the name of the file, the banner.
+        {"named after another list",
+         damaged([](Bytes& b) { std::copy_n("OTHER   ", 8, b.begin() + HeaderOffset::ListName); }),
+         "", sound},
+        {"a foreign banner", damaged([](Bytes& b) { b[HeaderOffset::Banner] = 'X'; }), "", sound},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        home.write('B', "PAGES.DOC", c.file);
+        HeadlessReset();
+        const uint32_t writes = StorageTransfers.writes;
+        ASSERT_EQ(Print(FormKeys("pages") + c.more), Status::Done);
+        std::vector<int> records(static_cast<std::size_t>(c.printed));
+        std::iota(records.begin(), records.end(), 1);
+        EXPECT_EQ(RecordsByPage(HeadlessPrinterBytes()), std::vector<std::vector<int>>{records});
+        const Bytes& expected = c.after.empty() ? c.file : c.after;
+        EXPECT_EQ(FirstDifference(home.read('B', "PAGES.DOC"), expected), "same");
+        EXPECT_EQ(StorageTransfers.writes - writes, expected == c.file ? 0u : 1u);
+    }
 }
 
 TEST_F(MasterListingTest, AListWithoutRecordsCannotBeOpenedAndPrintsNothing) {
