@@ -10,6 +10,7 @@
 #include "retrieval/field_picker.h"
 #include "retrieval/key_text.h"
 #include "storage/field_list.h"
+#include "storage/letters.h"
 #include "storage/list_file.h"
 #include "storage/record_cache.h"
 #include "storage/record_search.h"
@@ -20,16 +21,10 @@ SortCounts SortStatistics;
 
 namespace {
 
-// Text order: the first differing code decides; a text that begins the other
-// comes first.
+// Text order: accented letters beside their base letters, then by code; a
+// text that begins the other comes first.
 bool TextBefore(std::string_view x, std::string_view y) {
-    const std::size_t m = std::min(x.size(), y.size());
-    for (std::size_t i = 0; i < m; ++i) {
-        const auto a = static_cast<uint8_t>(x[i]);
-        const auto b = static_cast<uint8_t>(y[i]);
-        if (a != b) return a < b;
-    }
-    return x.size() < y.size();
+    return TextOrder(x, y) < 0;
 }
 
 // The keys of the sort in progress.

@@ -13,10 +13,10 @@ inline constexpr int kMaxSortKeys = 3;
 
 // The key order: true when X sorts before Y ascending. Numbers (as ReadNumber
 // reads them; a text of 38 characters or more is never one) come first, by
-// value, then texts by character code (0 to 255), a text that begins another
-// first. Numbers of the same value (1 and 1.0) are tied, and so are equal
-// texts; the order is the same for every pair wherever the keys stand, so the
-// sort always ends.
+// value, then texts in TextOrder (accented letters beside their base letters,
+// then by code), a text that begins another first. Numbers of the same value
+// (1 and 1.0) are tied, and so are equal texts; the order is the same for
+// every pair wherever the keys stand, so the sort always ends.
 bool KeyBefore(std::string_view X, std::string_view Y);
 
 // Sorts records 1 to RecordCount of the open list, whose record cache is

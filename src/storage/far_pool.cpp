@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "platform/memory.h"
+#include "storage/letters.h"
 
 namespace rx {
 
@@ -188,16 +189,10 @@ bool CompareNumbers4(float a, float b, CompareOp op) {
 }
 
 bool CompareText(std::string_view a, std::string_view b, CompareOp op) {
-    const std::size_t m = std::min(a.size(), b.size());
-    if (m == 0)
+    if (a.empty() || b.empty())
         return op == CompareOp::Greater || op == CompareOp::GreaterEqual ||
                op == CompareOp::NotEqual;
-    for (std::size_t i = 0; i < m; ++i) {
-        const auto x = static_cast<uint8_t>(a[i]);
-        const auto y = static_cast<uint8_t>(b[i]);
-        if (x != y) return Apply(x, y, op);
-    }
-    return Apply(0, 0, op); // a common prefix counts as equal
+    return Apply(PrefixOrder(a, b), 0, op); // a common prefix counts as equal
 }
 
 void KeepWord(uint8_t* ch, uint8_t& len, int n, bool fromEnd) {

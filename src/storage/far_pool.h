@@ -74,9 +74,10 @@ enum class CompareOp : uint8_t {
 
 // a op b for the 4-byte (single-precision) numbers read from field text.
 bool CompareNumbers4(float a, float b, CompareOp op);
-// a op b on the first min(length a, length b) characters: a common prefix of
-// one or more characters counts as equal; with an empty string only ">", ">="
-// and "<>" hold; otherwise the first differing pair of codes (0 to 255) decides.
+// a op b on the letters the two texts have in common (PrefixOrder): a text of
+// one or more characters that begins the other counts as equal; with an empty
+// string only ">", ">=" and "<>" hold; otherwise the first difference in base
+// letters, then in codes (0 to 255), decides.
 bool CompareText(std::string_view a, std::string_view b, CompareOp op);
 
 // Reduces s (characters at ch, length len) to its n-th word, words being runs

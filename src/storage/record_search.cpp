@@ -2,6 +2,7 @@
 #include "storage/record_search.h"
 
 #include "storage/field_list.h"
+#include "storage/letters.h"
 #include "storage/list_file.h"
 #include "storage/record_cache.h"
 
@@ -44,8 +45,7 @@ void FindNext(uint16_t /*capacity: KeyRec holds 40*/, const PString<40>& text, u
 }
 
 void UpcaseText(std::span<uint8_t> s) {
-    for (uint8_t& c : s)
-        if (c >= 'a' && c <= 'z') c = static_cast<uint8_t>(c - 0x20);
+    for (uint8_t& c : s) c = CapitalOf(c);
 }
 
 } // namespace rx

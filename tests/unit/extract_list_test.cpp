@@ -102,7 +102,10 @@ TEST(RecordMatches, OneLineComparesNumbersByValueAndOtherTextsOverTheShorterLeng
         {Eq, "smith", "SMITH", 1, true},
         {Eq, "smith", "Smith", 1, true},
         {Eq, "SMITH", "smith", 1, true},
-        {Eq, "", "", 1, true}, // both sides two blanks
+        {Eq, "\x82mond", "\x90MOND", 1, true}, // émond and ÉMOND
+        {Eq, "EMOND", "\x90MOND", 1, false},   // accents count
+        {Lt, "F", "\x90MOND", 1, true},        // É with E, before F
+        {Eq, "", "", 1, true},                 // both sides two blanks
         {Eq, "", "X", 1, false},
         {Ne, "", "X", 1, true},
         {Eq, "NEW YORK", "NEW YORK", 1, true},

@@ -661,7 +661,7 @@ TEST(UpcaseTextTest, OnlyTheSmallLettersChange) {
         {"abc xyz", "ABC XYZ"},
         {"Mixed9-z", "MIXED9-Z"},
         {"`{@[~", "`{@[~"},
-        {"\x81\xA4\xE1", "\x81\xA4\xE1"},
+        {"\x81\xA4\xE1", "\x9A\xA5\xE1"}, // ü and ñ have capitals, ß has none
         {"", ""},
     };
     for (const Case& c : cases) {

@@ -65,8 +65,8 @@ TEST_F(FindNextTest, FirstRecordFromWhereTheScanStarts) {
         {"SMI", 3, true, 4},          // BLACKSMITH
         {"SMITHFIELDS", 5, false, 4}, // longer than the value: never
         {"", 1, true, 2},             // an empty text: the first value that is not empty
-        {"CAF\x82", 1, true, 3},      // bytes above 127 exactly
-        {"CAF\x90", 1, false, 0},     // and not folded
+        {"CAF\x90", 1, true, 3},      // Café: é folded to its capital É
+        {"CAF\x8A", 1, false, 0},     // è has no capital: other accents differ
         {"SM", 6, true, 6},           // the whole value
         {"SMI", 7, false, 6},         // one past the end: nothing examined
     };

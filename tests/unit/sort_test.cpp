@@ -35,7 +35,7 @@ TEST(KeyBefore, NumbersByValueThenTextsByCode) {
         {"9", "10", "", "1A", "ABC"},
         {"-3", "-2.5", "0", ".5", "2", "1E36", "   ", "1.2.3", "1E37", "A", "AB", "B"},
         {"1E-37", "1", "99999", "1E-38", "1E37"}, // exponents beyond the limits are text
-        {"\x7F", "\x80", "\xFF"},                 // codes above 127 compare unsigned
+        {"\x7F", "\x9C", "\xFF"},                 // codes above 127 compare unsigned
     };
     for (const Strings& order : orders) {
         for (std::size_t i = 0; i < order.size(); ++i) {
@@ -207,6 +207,12 @@ TEST_F(SortTest, OrdersByOneKeyExactlyAsThePartitionDoes) {
         {"ties", {"B", "A", "B", "A"}, 0, {"2", "4", "3", "1"}},
         {"ties descending", {"A", "B", "A", "B"}, 1, {"2", "4", "3", "1"}},
         {"capitals", {"smith", "Adams", "SMITH", "baker"}, 0, {"2", "4", "3", "1"}},
+        // zed, émond, Öberg, ábel, Adams, Ebert (octal escapes: 231 is Ö, 240 á):
+        // accented letters beside their base letters.
+        {"accents",
+         {"Zed", "\x82mond", "\231berg", "\240bel", "Adams", "Ebert"},
+         0,
+         {"4", "5", "6", "2", "3", "1"}},
         {"1 and 1.0 tied", {"1.0", "1"}, 0, {"1", "2"}},
         {"1 and 1.0 tied descending", {"1", "1.0"}, 1, {"1", "2"}},
         {"one record", {"X"}, 0, {"1"}},
