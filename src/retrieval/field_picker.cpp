@@ -33,6 +33,10 @@ struct Picker {
     PickedFields& picked;
     Rect bar{};
     int p = 0; // picks in picked[0 .. p-1]
+    // Word mode: the lines F4 counts from the right. The sign of WordSelector
+    // says so too, except for the whole field (0), which keeps it here for a
+    // digit typed after it.
+    std::array<bool, kPickedSize + 1> fromRight{};
 
     int markColumn() const { return bar.c2 + 2; }
     int wordColumn() const { return bar.c2 + 4; }
@@ -49,6 +53,7 @@ struct Picker {
         if (options.wordMode) {
             int8_t& w = WordSelector[static_cast<std::size_t>(line)];
             w = static_cast<int8_t>(-std::abs(w));
+            fromRight[static_cast<std::size_t>(line)] = true;
         } else {
             PaintArea(row, bar.c1, row, markColumn(), kRoleEmphasis);
             list.entry(line).inputMode = InputMode::Stop;
@@ -71,6 +76,7 @@ struct Picker {
         if (options.wordMode) {
             int8_t& w = WordSelector[static_cast<std::size_t>(line)];
             w = static_cast<int8_t>(std::abs(w));
+            fromRight[static_cast<std::size_t>(line)] = false;
         } else {
             list.entry(line).inputMode = InputMode::Skipped;
         }
@@ -84,11 +90,13 @@ struct Picker {
         }
     }
 
+    // A digit 1 to 9 is the number of the word, counted as the line's mark
+    // says; 0 is the whole field.
     void setWord(int row, int line, uint16_t ch) {
-        if (!options.wordMode || ch < '1' || ch > '9') return;
+        if (!options.wordMode || ch < '0' || ch > '9') return;
         int8_t& w = WordSelector[static_cast<std::size_t>(line)];
         const int digit = ch - '0';
-        w = static_cast<int8_t>(w < 0 ? -digit : digit);
+        w = static_cast<int8_t>(fromRight[static_cast<std::size_t>(line)] ? -digit : digit);
         ImageCell(row, wordColumn())[0] = static_cast<uint8_t>(ch);
     }
 };

@@ -160,15 +160,25 @@ TEST_F(FieldPickerTest, WordNumbers) {
     Pick(kWords, {kF4, Digit('3'), kDown, Digit('2'), kDown, Digit('4'), kF4, kF7, Digit('0'),
                   kDown, kF4, kF10});
     EXPECT_EQ(status, Status::CarryOn);
-    const int8_t want[] = {-3, 2, 4, -1, 1};
+    const int8_t want[] = {-3, 2, 0, -1, 1};
     for (int line = 1; line <= 5; ++line) EXPECT_EQ(WordSelector[line], want[line - 1]) << line;
     for (int line = 6; line <= 11; ++line) EXPECT_EQ(WordSelector[line], 1) << "reset " << line;
     EXPECT_EQ(Picks(), (std::vector<int>{1, 4}));
     EXPECT_EQ(Modes(), ".....") << "word mode leaves the input modes alone";
     EXPECT_EQ(ImageText(kFirstRow, kWordColumn, 1), "3");
-    EXPECT_EQ(ImageText(kFirstRow + 2, kWordColumn, 1), "4") << "the digit 0 is not taken";
+    EXPECT_EQ(ImageText(kFirstRow + 2, kWordColumn, 1), "0") << "the digit 0: the whole field";
     EXPECT_EQ(ImageText(kFirstRow + 4, kWordColumn, 1), "1");
     EXPECT_EQ(Marks(), "\x11\x10\x10\x11\x10");
+}
+
+TEST_F(FieldPickerTest, TheWholeFieldKeepsTheCountingOfItsLine) {
+    // F4 then 0 then 5 counts word 5 from the right; 0 then F7 then 2 from the left.
+    Pick(kWords, {kF4, Digit('0'), Digit('5'), kDown, Digit('0'), kF4, kF7, Digit('2'), kDown, kF4,
+                  Digit('0'), kF10});
+    const int8_t want[] = {-5, 2, 0};
+    for (int line = 1; line <= 3; ++line) EXPECT_EQ(WordSelector[line], want[line - 1]) << line;
+    EXPECT_EQ(ImageText(kFirstRow + 2, kWordColumn, 1), "0");
+    EXPECT_EQ(Marks().substr(0, 3), "\x11\x10\x11");
 }
 
 TEST_F(FieldPickerTest, EscCancels) {

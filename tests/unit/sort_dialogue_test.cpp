@@ -131,31 +131,51 @@ TEST_F(SortDialogueTest, SortsByTheKeysDirectionsAndWordsPicked) {
     }
 }
 
-TEST_F(SortDialogueTest, ShortNumbersAndALongKeyBeginningWithADigitSortToTheEnd) {
-    // Once the exchanges undid each other here and the sort never ended.
-    const std::vector<std::string> names = {"REF"};
-    const auto codes = [&](const std::vector<const char*>& refs) {
-        Records records;
-        for (const char* r : refs) records.push_back({r});
-        return ListFileBytes("CODES", "01-02-26", "03-04-26", names, records);
-    };
+// Sorts the one-field list NAME.DOC holding values with the keys after the
+// list name; the file afterwards.
+Bytes SortOneField(TestHome& home, const std::string& name, const std::string& field,
+                   const std::vector<std::string>& values, const std::vector<Key>& keys) {
     HeadlessReset();
     HeadlessSetExhaustedLimit(50);
-    home.write('B', "CODES.DOC",
-               codes({"3", "10", "2019-membership-renewal-reminder-sent-ok", "1"}));
+    Records records;
+    for (const std::string& v : values) records.push_back({v});
+    home.write('B', name + ".DOC", ListFileBytes(name, "01-02-26", "03-04-26", {field}, records));
     ListHeader.b.fill(0);
     std::fill_n(ListHeader.b.begin(), 8, uint8_t{' '});
     ClearFieldList(NameMap);
     ListFcb = Fcb{};
     DataDrive = 'B';
-    HeadlessPushText("codes\r\r");
-    for (const Key& k : {kF4, kF10, kF10, kF10}) HeadlessPushKey(k.ch, k.ext);
+    HeadlessPushText(name + "\r\r");
+    for (const Key& k : keys) HeadlessPushKey(k.ch, k.ext);
     Status status = Status::CarryOn;
     SortDialogue(status);
     EXPECT_EQ(status, Status::Finished);
-    const Bytes expected = codes({"1", "3", "10", "2019-membership-renewal-reminder-sent-ok"});
-    EXPECT_EQ(home.read('B', "CODES.DOC"), expected)
-        << FirstDifference(home.read('B', "CODES.DOC"), expected);
+    return home.read('B', name + ".DOC");
+}
+
+Bytes OneFieldList(const std::string& name, const std::string& field,
+                   const std::vector<std::string>& values) {
+    Records records;
+    for (const std::string& v : values) records.push_back({v});
+    return ListFileBytes(name, "01-02-26", "03-04-26", {field}, records);
+}
+
+TEST_F(SortDialogueTest, ShortNumbersAndALongKeyBeginningWithADigitSortToTheEnd) {
+    // Once the exchanges undid each other here and the sort never ended.
+    const Bytes file = SortOneField(home, "CODES", "REF",
+                                    {"3", "10", "2019-membership-renewal-reminder-sent-ok", "1"},
+                                    {kF4, kF10, kF10, kF10});
+    const Bytes expected =
+        OneFieldList("CODES", "REF", {"1", "3", "10", "2019-membership-renewal-reminder-sent-ok"});
+    EXPECT_EQ(file, expected) << FirstDifference(file, expected);
+}
+
+TEST_F(SortDialogueTest, TheDigit0SortsByTheWholeField) {
+    const std::vector<std::string> towns = {"New York", "New Haven", "Newport", "New Albany"};
+    const Bytes file = SortOneField(home, "TOWNS", "TOWN", towns, {kF4, kF10, kF10, Ch('0'), kF10});
+    const Bytes expected =
+        OneFieldList("TOWNS", "TOWN", {"New Albany", "New Haven", "New York", "Newport"});
+    EXPECT_EQ(file, expected) << FirstDifference(file, expected);
 }
 
 TEST_F(SortDialogueTest, EscGoesBackOneStepAndNoKeyAsksAgain) {
