@@ -53,6 +53,13 @@ void AppendCell(std::string& out, std::string_view utf8, TextFormat format) {
 }
 
 void AppendRow(std::string& out, const FieldList& list, TextFormat format) {
+    // An empty record of one field would be a blank line, which a CSV reader
+    // skips: it is written as an empty quoted value. (A TSV of one field reads
+    // its blank lines as empty records.)
+    if (format == TextFormat::Csv && list.count == 1 && list.entry(1).value.len == 0) {
+        out += "\"\"\r\n";
+        return;
+    }
     for (int i = 1; i <= list.count; ++i) {
         if (i > 1) out += format == TextFormat::Csv ? ',' : '\t';
         AppendCell(out, Cp437ToUtf8(list.entry(i).value.view()), format);
@@ -192,7 +199,8 @@ namespace {
 
 struct ParsedText {
     std::vector<std::vector<std::string>> rows;
-    std::vector<int> lines; // line on which each row starts
+    std::vector<int> lines;   // line on which each row starts
+    std::vector<bool> blanks; // whether the row is a blank line of a TSV
     bool lineBreakInValue = false;
     int lineBreakRow = 0, lineBreakColumn = 0;
 };
@@ -220,6 +228,7 @@ void OnRow(int, void* state) {
     auto* s = static_cast<ParseState*>(state);
     s->parsed->rows.push_back(std::move(s->row));
     s->parsed->lines.push_back(s->rowLine);
+    s->parsed->blanks.push_back(false);
     s->row.clear();
 }
 
@@ -247,13 +256,24 @@ bool ParseText(std::string_view text, TextFormat format, ParsedText& parsed, std
         csv_set_quote(&parser, '\0');
     }
     ParseState state{&parsed, {}, 1, 1};
-    // Rows are fed a line at a time so that each row knows the line it began on.
+    // Rows are fed a line at a time (up to a CR LF, an LF or a CR) so that each
+    // row knows the line it began on. The parser passes over blank lines; in a
+    // TSV, which cannot quote, they are kept as rows of one empty value.
     std::size_t done = 0;
     bool ok = true;
     while (done < text.size()) {
-        std::size_t end = text.find('\n', done);
-        end = end == std::string_view::npos ? text.size() : end + 1;
+        std::size_t end = text.find_first_of("\r\n", done);
+        if (end == std::string_view::npos)
+            end = text.size();
+        else
+            end += text.substr(end, 2) == "\r\n" ? 2 : 1;
         if (state.row.empty()) state.rowLine = state.line;
+        if (format == TextFormat::Tsv && state.row.empty() &&
+            text.find_first_not_of("\r\n", done) >= end) {
+            parsed.rows.push_back({std::string()});
+            parsed.lines.push_back(state.line);
+            parsed.blanks.push_back(true);
+        }
         const std::size_t taken =
             csv_parse(&parser, text.data() + done, end - done, OnField, OnRow, &state);
         if (taken != end - done) {
@@ -332,6 +352,17 @@ bool ImportList(const ImportRequest& request, std::string_view text, ImportResul
                 ": a value cannot hold a line break";
         return false;
     }
+    // Blank lines are skipped, but for the records of a TSV of one field.
+    const std::size_t first = static_cast<std::size_t>(
+        std::find(parsed.blanks.begin(), parsed.blanks.end(), false) - parsed.blanks.begin());
+    const bool keepBlanks = first < parsed.rows.size() && parsed.rows[first].size() == 1;
+    for (std::size_t i = parsed.rows.size(); i-- > 0;) {
+        if (!parsed.blanks[i] || (keepBlanks && i > first)) continue;
+        const auto at = static_cast<std::ptrdiff_t>(i);
+        parsed.rows.erase(parsed.rows.begin() + at);
+        parsed.lines.erase(parsed.lines.begin() + at);
+        parsed.blanks.erase(parsed.blanks.begin() + at);
+    }
     if (parsed.rows.empty()) {
         error = "the file is empty: its first row must name the fields";
         return false;
@@ -367,6 +398,11 @@ bool ImportList(const ImportRequest& request, std::string_view text, ImportResul
             }
             n.resize(kNameCapacity);
             while (!n.empty() && n.back() == ' ') n.pop_back();
+            if (n.empty()) {
+                error =
+                    Where(1, c, "") + ": a field needs a name (its first 8 characters are blank)";
+                return false;
+            }
             ++result.shortened;
         }
         for (char& ch : n)
@@ -444,6 +480,10 @@ bool ImportList(const ImportRequest& request, std::string_view text, ImportResul
                 if (cut == 0) continue;
                 v.resize(v.size() - cut);
                 used -= cut;
+                while (!v.empty() && v.back() == ' ') {
+                    v.pop_back();
+                    --used;
+                }
                 ++result.shortened;
             }
         }

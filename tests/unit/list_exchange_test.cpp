@@ -94,6 +94,49 @@ TEST_F(ListExchange, RoundTripKeepsEveryRecordByteForByte) {
                                 {"", "", "", ""}}));
 }
 
+TEST_F(ListExchange, EmptyRecordsOfAOneFieldListComeBack) {
+    using Records = std::vector<std::vector<std::string>>;
+    const struct {
+        Records records;
+        std::string csv, tsv; // what the export writes
+    } lists[] = {
+        {{{""}, {""}, {""}}, "NOTE\r\n\"\"\r\n\"\"\r\n\"\"\r\n", "NOTE\n\n\n\n"},
+        {{{"a"}, {""}, {"b"}, {""}}, "NOTE\r\na\r\n\"\"\r\nb\r\n\"\"\r\n", "NOTE\na\n\nb\n\n"},
+    };
+    for (const auto& list : lists) {
+        SCOPED_TRACE(list.csv);
+        home.write('B', "ONE.DOC", ListFileBytes("ONE", today, today, {"NOTE"}, list.records));
+        for (const TextFormat format : {TextFormat::Csv, TextFormat::Tsv}) {
+            const std::string text = Export("one", format);
+            EXPECT_EQ(text, format == TextFormat::Csv ? list.csv : list.tsv);
+            ASSERT_TRUE(Import(text, "back", false, format)) << error;
+            EXPECT_EQ(home.read('B', "BACK.DOC"),
+                      ListFileBytes("BACK", today, today, {"NOTE"}, list.records));
+            std::filesystem::remove(home.drive('B') / "BACK.DOC");
+        }
+    }
+    // Elsewhere blank lines are skipped: in a CSV, and in a TSV of more fields.
+    const struct {
+        std::string text;
+        TextFormat format;
+        Records records;
+    } blanks[] = {
+        {"N\n\na\n\n", TextFormat::Csv, {{"a"}}},
+        {"A\tB\n\n1\t2\n\n", TextFormat::Tsv, {{"1", "2"}}},
+        {"\nN\ra\r\rb\r", TextFormat::Tsv, {{"a"}, {""}, {"b"}}}, // CR line ends
+    };
+    for (const auto& b : blanks) {
+        SCOPED_TRACE(b.text);
+        ASSERT_TRUE(Import(b.text, "blank", false, b.format)) << error;
+        const std::vector<std::string> names = b.records[0].size() == 1
+                                                   ? std::vector<std::string>{"N"}
+                                                   : std::vector<std::string>{"A", "B"};
+        EXPECT_EQ(home.read('B', "BLANK.DOC"),
+                  ListFileBytes("BLANK", today, today, names, b.records));
+        std::filesystem::remove(home.drive('B') / "BLANK.DOC");
+    }
+}
+
 TEST_F(ListExchange, LineEndsBomAndTsv) {
     ASSERT_TRUE(Import("\xEF\xBB\xBFname\nSmith\n", "lf")) << error;
     ASSERT_TRUE(Import("name\r\nSmith", "crlf")) << error; // no line end after the last row
@@ -176,6 +219,20 @@ TEST_F(ListExchange, TruncateShortensAndCounts) {
     // Cut to exactly the 422 bytes of room: the last mark is the record's last byte.
     EXPECT_EQ(file[1024 + 510], 0xC3);
     EXPECT_EQ(file[1024 + 511], 0xAE);
+    // What the cut leaves is stored as the form stores it: no trailing blank.
+    std::string blankCut = "A,B,C,D,E,F,G,H,I,J\n";
+    for (int i = 0; i < 9; ++i) blankCut += std::string(40, 'v') + ",";
+    blankCut += "v " + std::string(38, 'w') + "\n";
+    ASSERT_TRUE(Import(blankCut, "blankcut", true)) << error;
+    std::vector<std::string> values(9, std::string(40, 'v'));
+    values.push_back("v");
+    EXPECT_EQ(home.read('B', "BLANKCUT.DOC"),
+              ListFileBytes("BLANKCUT", today, today,
+                            {"A", "B", "C", "D", "E", "F", "G", "H", "I", "J"}, {values}));
+    // A name whose first 8 characters are blank is no name.
+    EXPECT_FALSE(Import("        XY,B\n1,2\n", "noname", true));
+    EXPECT_NE(error.find("row 1, column 1: a field needs a name"), std::string::npos) << error;
+    EXPECT_FALSE(Exists("NONAME.DOC"));
 }
 
 TEST_F(ListExchange, ExportOfAMissingOrEmptyList) {
