@@ -328,14 +328,128 @@ bool ToCp437(std::string_view utf8, std::string& out, std::string& reason) {
 
 } // namespace
 
-bool ImportList(const ImportRequest& request, std::string_view text, ImportResult& result,
-                std::string& error) {
-    const QuietCriticalErrors quiet;
-    result = {};
-    std::string name;
-    if (!RequestedListName(request.listName, name, error)) return false;
-    if (!ValidDrive(request.drive, error)) return false;
+// ---- The steps of an import ----
 
+namespace {
+
+// Drops the trailing blanks the record form drops from what is typed.
+void TrimTrailingBlanks(std::string& text) {
+    while (!text.empty() && text.back() == ' ') text.pop_back();
+}
+
+// One field name of the header row at column c, as the field-name form stores it.
+bool ReadImportName(std::string_view cell, int c, bool truncate, std::string& n, int& shortened,
+                    std::string& error) {
+    std::string reason;
+    if (!ToCp437(cell, n, reason)) {
+        error = Where(1, c, "") + ": " + reason;
+        return false;
+    }
+    TrimTrailingBlanks(n);
+    if (n.empty()) {
+        error = Where(1, c, "") + ": a field needs a name";
+        return false;
+    }
+    if (n.size() > kNameCapacity) {
+        if (!truncate) {
+            error = Where(1, c, "") + ": the field name \"" + std::string(cell) +
+                    "\" is longer than 8 characters (--truncate shortens it)";
+            return false;
+        }
+        n.resize(kNameCapacity);
+        TrimTrailingBlanks(n);
+        if (n.empty()) {
+            error = Where(1, c, "") + ": a field needs a name (its first 8 characters are blank)";
+            return false;
+        }
+        ++shortened;
+    }
+    for (char& ch : n)
+        if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 0x20);
+    if (std::any_of(n.begin(), n.end(), [](char ch) { return static_cast<uint8_t>(ch) > 'z'; })) {
+        error = Where(1, c, "") +
+                ": a field name holds only characters that can be typed into the field-name form";
+        return false;
+    }
+    return true;
+}
+
+// One value at (rowNumber, c), as the record form would take it.
+bool ReadImportValue(std::string_view cell, int rowNumber, int c, std::string_view fieldName,
+                     bool truncate, std::string& v, int& shortened, std::string& error) {
+    std::string reason;
+    if (!ToCp437(cell, v, reason)) {
+        error = Where(rowNumber, c, fieldName) + ": " + reason;
+        return false;
+    }
+    TrimTrailingBlanks(v);
+    if (v.size() > kValueCapacity) {
+        if (!truncate) {
+            error = Where(rowNumber, c, fieldName) + ": the value is " + std::to_string(v.size()) +
+                    " characters long; a value holds at most 40 (--truncate shortens it)";
+            return false;
+        }
+        v.resize(kValueCapacity);
+        TrimTrailingBlanks(v);
+        ++shortened;
+    }
+    return true;
+}
+
+// A record of used bytes fits the record's room, or with truncate its values
+// are cut from the last field backwards until it does.
+bool FitImportRecord(std::vector<std::string>& out, std::size_t used, int rowNumber, bool truncate,
+                     int& shortened, std::string& error) {
+    if (used <= kRecordFieldRoom) return true;
+    if (!truncate) {
+        error = Where(rowNumber, 1, "") + ": the record needs " + std::to_string(used) +
+                " bytes; a record holds at most " + std::to_string(kRecordFieldRoom) +
+                " (--truncate shortens its values)";
+        return false;
+    }
+    for (int c = static_cast<int>(out.size()); c >= 1 && used > kRecordFieldRoom; --c) {
+        std::string& v = out[static_cast<std::size_t>(c - 1)];
+        const std::size_t cut = std::min(v.size(), used - kRecordFieldRoom);
+        if (cut == 0) continue;
+        v.resize(v.size() - cut);
+        used -= cut;
+        while (!v.empty() && v.back() == ' ') {
+            v.pop_back();
+            --used;
+        }
+        ++shortened;
+    }
+    return true;
+}
+
+// The values of one row (rowNumber counts the header as 1) under the names.
+bool ReadImportRecord(const std::vector<std::string>& row, int rowNumber,
+                      const std::vector<std::string>& names, bool truncate,
+                      std::vector<std::string>& out, int& shortened, std::string& error) {
+    const int fields = static_cast<int>(names.size());
+    if (static_cast<int>(row.size()) > fields) {
+        error = Where(rowNumber, fields + 1, "") + ": the row has " + std::to_string(row.size()) +
+                " values but the first row names " + std::to_string(fields) + " fields";
+        return false;
+    }
+    out.assign(static_cast<std::size_t>(fields), std::string());
+    std::size_t used = 0;
+    for (int c = 1; c <= fields; ++c) {
+        const std::string_view fieldName = names[static_cast<std::size_t>(c - 1)];
+        std::string& v = out[static_cast<std::size_t>(c - 1)];
+        if (c <= static_cast<int>(row.size()) &&
+            !ReadImportValue(row[static_cast<std::size_t>(c - 1)], rowNumber, c, fieldName,
+                             truncate, v, shortened, error))
+            return false;
+        used += std::size_t{kPairMarks} + fieldName.size() + v.size();
+    }
+    return FitImportRecord(out, used, rowNumber, truncate, shortened, error);
+}
+
+} // namespace
+
+bool CheckImportText(std::string_view text, TextFormat format, ImportRows& rows,
+                     std::string& error) {
     if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
     if (const int line = InvalidUtf8Line(text); line != 0) {
         error = "line " + std::to_string(line) + ": the file is not valid UTF-8";
@@ -346,7 +460,7 @@ bool ImportList(const ImportRequest& request, std::string_view text, ImportResul
         return false;
     }
     ParsedText parsed;
-    if (!ParseText(text, request.format, parsed, error)) return false;
+    if (!ParseText(text, format, parsed, error)) return false;
     if (parsed.lineBreakInValue) {
         error = Where(parsed.lineBreakRow, parsed.lineBreakColumn, "") +
                 ": a value cannot hold a line break";
@@ -367,56 +481,31 @@ bool ImportList(const ImportRequest& request, std::string_view text, ImportResul
         error = "the file is empty: its first row must name the fields";
         return false;
     }
+    rows = std::move(parsed.rows);
+    return true;
+}
 
-    // The header row: the field names, upper-cased as the field-name form stores them.
-    const std::vector<std::string>& header = parsed.rows[0];
+bool ReadImportNames(const ImportRows& rows, bool truncate, ImportTable& table,
+                     ImportResult& result, std::string& error) {
+    const std::vector<std::string>& header = rows[0];
     const int fields = static_cast<int>(header.size());
     if (fields > kMaxFields) {
         error = Where(1, kMaxFields + 1, "") + ": a list has at most 10 fields, the file names " +
                 std::to_string(fields);
         return false;
     }
-    std::vector<std::string> names(header.size());
+    table.names.assign(header.size(), std::string());
     for (int c = 1; c <= fields; ++c) {
-        std::string reason;
-        std::string& n = names[static_cast<std::size_t>(c - 1)];
-        if (!ToCp437(header[static_cast<std::size_t>(c - 1)], n, reason)) {
-            error = Where(1, c, "") + ": " + reason;
+        const auto at = static_cast<std::size_t>(c - 1);
+        if (!ReadImportName(header[at], c, truncate, table.names[at], result.shortened, error))
             return false;
-        }
-        while (!n.empty() && n.back() == ' ') n.pop_back();
-        if (n.empty()) {
-            error = Where(1, c, "") + ": a field needs a name";
-            return false;
-        }
-        if (n.size() > kNameCapacity) {
-            if (!request.truncate) {
-                error = Where(1, c, "") + ": the field name \"" +
-                        header[static_cast<std::size_t>(c - 1)] +
-                        "\" is longer than 8 characters (--truncate shortens it)";
-                return false;
-            }
-            n.resize(kNameCapacity);
-            while (!n.empty() && n.back() == ' ') n.pop_back();
-            if (n.empty()) {
-                error =
-                    Where(1, c, "") + ": a field needs a name (its first 8 characters are blank)";
-                return false;
-            }
-            ++result.shortened;
-        }
-        for (char& ch : n)
-            if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 0x20);
-        if (std::any_of(n.begin(), n.end(),
-                        [](char ch) { return static_cast<uint8_t>(ch) > 'z'; })) {
-            error =
-                Where(1, c, "") +
-                ": a field name holds only characters that can be typed into the field-name form";
-            return false;
-        }
     }
+    return true;
+}
 
-    const int records = static_cast<int>(parsed.rows.size()) - 1;
+bool ReadImportValues(const ImportRows& rows, bool truncate, ImportTable& table,
+                      ImportResult& result, std::string& error) {
+    const int records = static_cast<int>(rows.size()) - 1;
     if (records == 0) {
         error = "the file holds no records: a list without records cannot be opened";
         return false;
@@ -426,70 +515,18 @@ bool ImportList(const ImportRequest& request, std::string_view text, ImportResul
                 ": a list holds at most 254 records, the file has " + std::to_string(records);
         return false;
     }
-
-    // The values, checked as the record form would take them.
-    std::vector<std::vector<std::string>> values(static_cast<std::size_t>(records));
+    table.values.assign(static_cast<std::size_t>(records), {});
     for (int r = 1; r <= records; ++r) {
-        const std::vector<std::string>& row = parsed.rows[static_cast<std::size_t>(r)];
-        const int rowNumber = r + 1;
-        if (static_cast<int>(row.size()) > fields) {
-            error = Where(rowNumber, fields + 1, "") + ": the row has " +
-                    std::to_string(row.size()) + " values but the first row names " +
-                    std::to_string(fields) + " fields";
+        if (!ReadImportRecord(rows[static_cast<std::size_t>(r)], r + 1, table.names, truncate,
+                              table.values[static_cast<std::size_t>(r - 1)], result.shortened,
+                              error))
             return false;
-        }
-        std::vector<std::string>& out = values[static_cast<std::size_t>(r - 1)];
-        out.resize(static_cast<std::size_t>(fields));
-        std::size_t used = 0;
-        for (int c = 1; c <= fields; ++c) {
-            const std::string_view fieldName = names[static_cast<std::size_t>(c - 1)];
-            std::string& v = out[static_cast<std::size_t>(c - 1)];
-            if (c <= static_cast<int>(row.size())) {
-                std::string reason;
-                if (!ToCp437(row[static_cast<std::size_t>(c - 1)], v, reason)) {
-                    error = Where(rowNumber, c, fieldName) + ": " + reason;
-                    return false;
-                }
-            }
-            // The form drops trailing blanks from what is typed.
-            while (!v.empty() && v.back() == ' ') v.pop_back();
-            if (v.size() > kValueCapacity) {
-                if (!request.truncate) {
-                    error = Where(rowNumber, c, fieldName) + ": the value is " +
-                            std::to_string(v.size()) +
-                            " characters long; a value holds at most 40 (--truncate shortens it)";
-                    return false;
-                }
-                v.resize(kValueCapacity);
-                while (!v.empty() && v.back() == ' ') v.pop_back();
-                ++result.shortened;
-            }
-            used += std::size_t{kPairMarks} + fieldName.size() + v.size();
-        }
-        if (used > kRecordFieldRoom) {
-            if (!request.truncate) {
-                error = Where(rowNumber, 1, "") + ": the record needs " + std::to_string(used) +
-                        " bytes; a record holds at most " + std::to_string(kRecordFieldRoom) +
-                        " (--truncate shortens its values)";
-                return false;
-            }
-            // Cut the values from the last field backwards until the record fits.
-            for (int c = fields; c >= 1 && used > kRecordFieldRoom; --c) {
-                std::string& v = out[static_cast<std::size_t>(c - 1)];
-                const std::size_t cut = std::min(v.size(), used - kRecordFieldRoom);
-                if (cut == 0) continue;
-                v.resize(v.size() - cut);
-                used -= cut;
-                while (!v.empty() && v.back() == ' ') {
-                    v.pop_back();
-                    --used;
-                }
-                ++result.shortened;
-            }
-        }
     }
+    return true;
+}
 
-    // The list file: refused when the name is taken, unless it is to be replaced.
+bool CreateImportFile(const ImportRequest& request, const std::string& name, std::string& error) {
+    // Refused when the name is taken, unless the list is to be replaced.
     Fcb& fcb = ListFcb;
     MakeFcb(fcb, request.drive, name, kListExtension);
     FileStatus status = FileStatus::Failed;
@@ -517,7 +554,14 @@ bool ImportList(const ImportRequest& request, std::string_view text, ImportResul
         return false;
     }
     PrepareListFcb(fcb);
+    return true;
+}
 
+bool WriteImportedList(char drive, const std::string& name, const ImportTable& table,
+                       std::string& error) {
+    Fcb& fcb = ListFcb;
+    const int records = static_cast<int>(table.values.size());
+    const int fields = static_cast<int>(table.names.size());
     // The header as creating a list and saving its records leaves it.
     InitListHeader();
     std::copy(name.begin(), name.end(), ListHeader.b.begin() + HeaderOffset::ListName);
@@ -530,20 +574,20 @@ bool ImportList(const ImportRequest& request, std::string_view text, ImportResul
     }
     ListHeader.b[HeaderOffset::SavedFlag] = 1;
     ListHeader.b[HeaderOffset::LastInUse] = static_cast<uint8_t>(records + 1);
-
     // Records are formatted under the names of the list, as every record is.
     InitialiseFieldList(NameMap, kNameCapacity);
     ResetFieldList(NameMap, fields, kNameCapacity);
-    for (int c = 1; c <= fields; ++c) NameMap.entry(c).set(names[static_cast<std::size_t>(c - 1)]);
+    for (int c = 1; c <= fields; ++c)
+        NameMap.entry(c).set(table.names[static_cast<std::size_t>(c - 1)]);
     FieldList record{};
     InitialiseFieldList(record, kValueCapacity);
     ResetFieldList(record, fields, kValueCapacity);
     std::array<uint8_t, kFileRecordSize> block{};
     bool complete = true;
     for (int k = 1; k <= records; ++k) {
+        const std::vector<std::string>& values = table.values[static_cast<std::size_t>(k - 1)];
         for (int c = 1; c <= fields; ++c)
-            record.entry(c).set(
-                values[static_cast<std::size_t>(k - 1)][static_cast<std::size_t>(c - 1)]);
+            record.entry(c).set(values[static_cast<std::size_t>(c - 1)]);
         FormatRecord(record, block);
         complete &= WriteFileRecords(fcb, static_cast<unsigned>(k + 1), block.data(), 1);
     }
@@ -552,19 +596,38 @@ bool ImportList(const ImportRequest& request, std::string_view text, ImportResul
     ClearFieldList(NameMap);
     if (!complete || lastCriticalCode != kNoCriticalError) {
         FcbAbandon(fcb);
-        error = lastCriticalCode != kNoCriticalError ? CriticalText(request.drive)
+        error = lastCriticalCode != kNoCriticalError ? CriticalText(drive)
                                                      : "the list could not be written";
         return false;
     }
+    FileStatus status = FileStatus::Failed;
     FcbClose(fcb, status);
     if (status != FileStatus::Ok) {
-        error = status == FileStatus::CriticalError ? CriticalText(request.drive)
+        error = status == FileStatus::CriticalError ? CriticalText(drive)
                                                     : "the list could not be saved";
         return false;
     }
+    return true;
+}
+
+bool ImportList(const ImportRequest& request, std::string_view text, ImportResult& result,
+                std::string& error) {
+    const QuietCriticalErrors quiet;
+    result = {};
+    std::string name;
+    if (!RequestedListName(request.listName, name, error)) return false;
+    if (!ValidDrive(request.drive, error)) return false;
+    ImportRows rows;
+    ImportTable table;
+    if (!CheckImportText(text, request.format, rows, error) ||
+        !ReadImportNames(rows, request.truncate, table, result, error) ||
+        !ReadImportValues(rows, request.truncate, table, result, error) ||
+        !CreateImportFile(request, name, error) ||
+        !WriteImportedList(request.drive, name, table, error))
+        return false;
     result.listName = name;
-    result.records = records;
-    result.fields = fields;
+    result.records = static_cast<int>(table.values.size());
+    result.fields = static_cast<int>(table.names.size());
     return true;
 }
 

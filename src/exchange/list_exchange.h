@@ -3,8 +3,10 @@
 // would have written it.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace rx {
 
@@ -41,5 +43,37 @@ struct ImportResult {
 // naming the row and column.
 bool ImportList(const ImportRequest& request, std::string_view text, ImportResult& result,
                 std::string& error);
+
+// ---- The steps of ImportList, for an import of another text format ----
+// Each step gives false with a one-line reason; nothing is written before the
+// last two.
+
+// Rows of cells in UTF-8; the first row names the fields.
+using ImportRows = std::vector<std::vector<std::string>>;
+
+// The names and values of a list to be made, in CP437 as the forms hold them.
+struct ImportTable {
+    std::vector<std::string> names;               // upper-cased, 1 to 8 characters
+    std::vector<std::vector<std::string>> values; // one per record, one value per name
+};
+
+// 1. The text is UTF-8 without NUL bytes (a byte-order mark is dropped), well
+// formed in its format, with no line break inside a value, and not empty.
+bool CheckImportText(std::string_view text, TextFormat format, ImportRows& rows,
+                     std::string& error);
+// 2. The field names of the first row, as the field-name form stores them.
+bool ReadImportNames(const ImportRows& rows, bool truncate, ImportTable& table,
+                     ImportResult& result, std::string& error);
+// 3. The values of the other rows, as the record form would take them; each
+// record fits a list record.
+bool ReadImportValues(const ImportRows& rows, bool truncate, ImportTable& table,
+                      ImportResult& result, std::string& error);
+// 4. The list file created in ListFcb: refused when the name is taken, unless
+// request.replace.
+bool CreateImportFile(const ImportRequest& request, const std::string& name, std::string& error);
+// 5. The header and the records written and the list closed, as creating the
+// list and saving its records would leave it.
+bool WriteImportedList(char drive, const std::string& name, const ImportTable& table,
+                       std::string& error);
 
 } // namespace rx
