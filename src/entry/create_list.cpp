@@ -160,7 +160,7 @@ void AddRecords(Status& status) {
         // The save writes the whole list anew beside its file, which stays
         // until the new one is complete: what can be added is the free room
         // less that copy of the header and the records the list holds.
-        const uint32_t copy = ListHeader.RecordCount() + 2u;
+        const uint32_t copy = SectorsToSave();
         DataDriveFreeCount = static_cast<uint16_t>(std::min<uint32_t>(
             DataDriveFreeSectors > copy ? DataDriveFreeSectors - copy : 0, DataDriveFreeCount));
         if (DataDriveFreeCount < 1) {

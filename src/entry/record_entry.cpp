@@ -6,6 +6,7 @@
 #include "common/colour_roles.h"
 #include "config/help.h"
 #include "entry/record_form.h"
+#include "lists/open_list.h"
 #include "platform/console.h"
 #include "platform/file_routines.h"
 #include "platform/keys.h"
@@ -308,15 +309,15 @@ bool PastAnEnd(Run& run, Status& status) {
 }
 
 // Leaving: message 86 when the list or the disk is full, then the list closes
-// up over deleted records.
+// up over deleted records. Message 86 says the records are kept: it shows
+// over the form once the save has succeeded.
 void FinishRun(Run& run, Status& status) {
     if (run.allProtected) {
         ClearBlockArea(38);
     } else if (DataDriveFreeCount < 1 && status != Status::Cancelled) {
         ShowStatusLine(kStatusRoomLeft); // no record can be added now
         HideCursor();
-        uint16_t key = 0, ext = 0;
-        ShowMessageWait(86, key, ext, AllBytes());
+        TellAfterSave(86);
     }
     if (run.anyDeleted) CloseUp(run, WorkRec);
     ClearFieldList(WorkRec);

@@ -46,6 +46,8 @@ struct ListOpenOptions {
     // printer field (the first cell of its 36-cell box).
     std::array<FieldPosition, 6> positions{};
     bool openExisting = false; // OpenList loads the field names of the first list
+    bool checkRoom = false;    // the function rewrites that list: OpenList refuses it
+                               // when its drive lacks the room its save needs
 
     const FieldPosition& at(FormField f) const {
         return positions[static_cast<std::size_t>(f) - 1];
@@ -64,12 +66,19 @@ inline constexpr ListOpenOptions kCreateListOptions{
     .create = true,
     .positions = {{{10, 28}, {12, 32}, {16, 51}, {}, {}, {}}},
 };
+// A single list that the function rewrites whole at its save.
+inline constexpr ListOpenOptions kRewriteListOptions{
+    .positions = kSingleListOptions.positions,
+    .openExisting = true,
+    .checkRoom = true,
+};
+// Adding records counts the room for the records it offers as well.
 inline constexpr ListOpenOptions kAddRecordsOptions = kSingleListOptions;
-inline constexpr ListOpenOptions kUpdateRecordsOptions = kSingleListOptions;
-inline constexpr ListOpenOptions kAddFieldsOptions = kSingleListOptions;
-inline constexpr ListOpenOptions kDeleteFieldsOptions = kSingleListOptions;
-inline constexpr ListOpenOptions kSearchListOptions = kSingleListOptions;
-inline constexpr ListOpenOptions kSortDialogueOptions = kSingleListOptions;
+inline constexpr ListOpenOptions kUpdateRecordsOptions = kRewriteListOptions;
+inline constexpr ListOpenOptions kAddFieldsOptions = kRewriteListOptions;
+inline constexpr ListOpenOptions kDeleteFieldsOptions = kRewriteListOptions;
+inline constexpr ListOpenOptions kSearchListOptions = kRewriteListOptions;
+inline constexpr ListOpenOptions kSortDialogueOptions = kRewriteListOptions;
 // The list must exist but is not loaded: it is only deleted.
 inline constexpr ListOpenOptions kDeleteListOptions{
     .positions = {{{13, 39}, {15, 44}, {}, {}, {}, {}}},

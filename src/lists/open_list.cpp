@@ -2,9 +2,13 @@
 #include "lists/open_list.h"
 
 #include <algorithm>
+#include <array>
+#include <string>
 
 #include "config/help.h"
 #include "platform/console.h"
+#include "platform/file_routines.h"
+#include "screen/area_save.h"
 #include "screen/catalogue_text.h"
 #include "screen/screen_image.h"
 #include "storage/field_list.h"
@@ -32,9 +36,57 @@ bool RecordsMissing() {
     return false;
 }
 
+// The message TellAfterSave holds back, and the screen to show it over.
+struct HeldMessage {
+    uint8_t block = 0;
+    AreaSave screen;
+};
+HeldMessage held;
+
+void ShowHeldMessage(bool saved) {
+    if (held.block == 0) return;
+    if (saved) {
+        RestoreArea(held.screen);
+        RefreshScreen();
+        uint16_t key = 0, ext = 0;
+        ShowMessageWait(held.block, key, ext, AllBytes());
+    }
+    FreeSaveArea(held.screen);
+    held.block = 0;
+}
+
+// Whether the drive of the list just opened has the room its save needs.
+// Otherwise block 211 names the drive and the kilobytes needed.
+bool RoomToSave() {
+    const int drive = ListFcb.drive();
+    const uint32_t needed = SectorsToSave();
+    if (FreeSectorCounter(drive) >= needed) return true;
+    const std::array<PlacedText, 2> texts{{
+        {std::string{static_cast<char>('A' + drive - 1), ':'}, 10, 47},
+        {NumberCells(static_cast<int>((needed + 1) / 2)), 11, 29},
+    }};
+    uint16_t key = 0, ext = 0;
+    ShowMessageWithTexts(211, texts, key, ext);
+    return false;
+}
+
 } // namespace
 
+uint32_t SectorsToSave() {
+    const uint32_t counted = (ListHeader.RecordCount() + 2u) * kFileRecordSize;
+    return (std::max(ListFcb.fileSize(), counted) + 511) / 512;
+}
+
+void TellAfterSave(uint8_t n) {
+    ShowHeldMessage(false);
+    held.block = n;
+    held.screen.B = {0, 0, kScreenRows - 1, kScreenColumns - 1};
+    OpenSaveArea(held.screen);
+    SaveArea(held.screen);
+}
+
 void OpenList(const ListOpenOptions& options, Status& status, uint8_t textA, uint8_t textB) {
+    ShowHeldMessage(false); // held for a list that was not saved
     HelpContext = HelpTopic::ListName;
     ClearScreen();
     ShowCatalogueText(textA);
@@ -60,6 +112,12 @@ void OpenList(const ListOpenOptions& options, Status& status, uint8_t textA, uin
             return;
         }
         std::copy(opened.begin(), opened.end(), ListHeader.b.begin() + HeaderOffset::ListName);
+        if (options.checkRoom && !RoomToSave()) {
+            ClearFieldList(NameMap);
+            FcbAbandon(ListFcb); // only read
+            status = Status::Cancelled;
+            return;
+        }
     }
     if (options.create) {
         HideCursor();
@@ -114,6 +172,7 @@ void CloseList() {
         // written): letting its control block go leaves the disk as it was and
         // frees the list for another copy of the program.
         FcbAbandon(ListFcb);
+        ShowHeldMessage(true);
         return;
     }
     ClearScreen();
@@ -136,6 +195,7 @@ void CloseList() {
         (StorageTransfers.incomplete != incompleteBefore || RecordWriteFailed))
         status = FileStatus::CriticalError;
     CloseListStatus = status;
+    ShowHeldMessage(status == FileStatus::Ok);
 }
 
 } // namespace rx

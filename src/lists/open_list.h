@@ -25,6 +25,17 @@ void OpenList(const ListOpenOptions& options, Status& status, uint8_t textA, uin
 // list name blanked, NameMap empty and status Cancelled; otherwise status stays.
 void LoadFieldNames(Status& status);
 
+// The 512-byte sectors the save of the open list needs free on its drive: the
+// save writes a whole new copy beside the file, which stays until the copy is
+// complete; the copy holds at least the header and every record counted.
+uint32_t SectorsToSave();
+
+// Shows block n over the screen as it is now, but only once the save of the
+// list has been committed (or there was nothing to save) at the next
+// CloseList: a message that says the records are kept. A save that fails
+// drops it.
+void TellAfterSave(uint8_t n);
+
 // Saves a changed list (the "writing" screen, every changed record, the
 // header) and closes its file; the file of a list that was only read is let
 // go unwritten (FcbAbandon).

@@ -229,9 +229,10 @@ void AppendList(Status& status) {
         Refuse(40, status);
         return;
     }
-    // The records go to the first list's drive.
+    // The records go to the first list's drive, where its save writes a new
+    // copy of the whole first list beside it.
     DriveFree(ListFcb);
-    if (m > DataDriveFreeCount) {
+    if (SectorsToSave() + m > DataDriveFreeSectors) {
         Refuse(36, status);
         return;
     }

@@ -2,6 +2,7 @@
 #include "screen/catalogue_text.h"
 
 #include <algorithm>
+#include <array>
 #include <string>
 
 #include "common/colour_roles.h"
@@ -113,13 +114,7 @@ void ClearBlockArea(uint8_t n) {
 
 namespace {
 
-// The number's cells, when it is shown.
-struct ShownNumber {
-    int value = -1;
-    int row = 0, column = 0;
-};
-
-void MessageWait(uint8_t n, const ShownNumber& number, uint16_t& key, uint16_t& ext,
+void MessageWait(uint8_t n, std::span<const PlacedText> texts, uint16_t& key, uint16_t& ext,
                  const ByteSet& keys) {
     AreaSave area;
     area.mode = kPlainSave;
@@ -127,11 +122,8 @@ void MessageWait(uint8_t n, const ShownNumber& number, uint16_t& key, uint16_t& 
     OpenSaveArea(area);
     SaveArea(area);
     ShowCatalogueText(n);
-    if (number.value >= 0) {
-        const std::string digits = std::to_string(std::min(number.value, 999));
-        std::string cells(3 - digits.size(), ' ');
-        ShowField(3, cells + digits, number.row, number.column);
-    }
+    for (const PlacedText& text : texts)
+        ShowField(static_cast<int>(text.text.size()), text.text, text.row, text.column);
     // The message has no input: the cursor is hidden while it waits, and comes
     // back where it was.
     int cursorRow = 0, cursorColumn = 0;
@@ -150,12 +142,23 @@ void MessageWait(uint8_t n, const ShownNumber& number, uint16_t& key, uint16_t& 
 } // namespace
 
 void ShowMessageWait(uint8_t n, uint16_t& key, uint16_t& ext, const ByteSet& keys) {
-    MessageWait(n, ShownNumber{}, key, ext, keys);
+    MessageWait(n, {}, key, ext, keys);
+}
+
+void ShowMessageWithTexts(uint8_t n, std::span<const PlacedText> texts, uint16_t& key,
+                          uint16_t& ext) {
+    MessageWait(n, texts, key, ext, AllBytes());
+}
+
+std::string NumberCells(int number) {
+    const std::string digits = std::to_string(std::clamp(number, 0, 999));
+    return std::string(3 - digits.size(), ' ') + digits;
 }
 
 void ShowMessageWithNumber(uint8_t n, int number, int row, int column, uint16_t& key,
                            uint16_t& ext) {
-    MessageWait(n, ShownNumber{std::max(number, 0), row, column}, key, ext, AllBytes());
+    const std::array<PlacedText, 1> cells{{{NumberCells(number), row, column}}};
+    ShowMessageWithTexts(n, cells, key, ext);
 }
 
 } // namespace rx

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
+#include <string>
 
 #include "common/data_layout.h"
 #include "common/types.h"
@@ -37,5 +39,17 @@ void ShowMessageWait(uint8_t n, uint16_t& key, uint16_t& ext, const ByteSet& key
 // keep their attributes.
 void ShowMessageWithNumber(uint8_t n, int number, int row, int column, uint16_t& key,
                            uint16_t& ext);
+
+// Text the program writes over a message's cells from (row, column); the
+// cells keep their attributes.
+struct PlacedText {
+    std::string text;
+    int row = 0, column = 0;
+};
+// ShowMessageWait(n, ..., AllBytes()) with each text written over the block.
+void ShowMessageWithTexts(uint8_t n, std::span<const PlacedText> texts, uint16_t& key,
+                          uint16_t& ext);
+// A number of 0 to 999 in three cells, right-aligned.
+std::string NumberCells(int number);
 
 } // namespace rx
