@@ -56,7 +56,7 @@ void ShowHeldMessage(bool saved) {
 }
 
 // Whether the drive of the list just opened has the room its save needs.
-// Otherwise block 211 names the drive and the kilobytes needed.
+// Otherwise block 215 names the drive and the kilobytes needed.
 bool RoomToSave() {
     const int drive = ListFcb.drive();
     const uint32_t needed = SectorsToSave();
@@ -66,7 +66,7 @@ bool RoomToSave() {
         {NumberCells(static_cast<int>((needed + 1) / 2)), 11, 29},
     }};
     uint16_t key = 0, ext = 0;
-    ShowMessageWithTexts(211, texts, key, ext);
+    ShowMessageWithTexts(215, texts, key, ext);
     return false;
 }
 
