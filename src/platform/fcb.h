@@ -95,6 +95,14 @@ void FcbSearchNext(Fcb& fcb, SearchEntry& buffer, FileStatus& status);
 void BlockRead(Fcb& fcb, uint8_t* buffer, uint16_t count);
 void BlockWrite(Fcb& fcb, const uint8_t* buffer, uint16_t count);
 
+// Writes count bytes at byte offset at of the open file itself, with no shadow,
+// and flushes them: for bytes that nothing relies on while they change (a
+// list header's name: a list is read by its file's name), so that a change of
+// them needs no room and no copy. False when the block is not open, has a
+// shadow, was opened for reading, or the write or its flush failed; no
+// dialogue is shown.
+bool FcbWriteInPlace(Fcb& fcb, const uint8_t* data, uint16_t count, uint32_t at);
+
 // Drops whatever the control block wrote since it was opened or created and
 // closes it: the file on disk keeps its content from before. For operations
 // that are cancelled after early writes.

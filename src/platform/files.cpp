@@ -599,6 +599,15 @@ void FcbAbandon(Fcb& fcb) {
     if (OpenFile* file = OpenFileOf(fcb)) Release(*file);
 }
 
+bool FcbWriteInPlace(Fcb& fcb, const uint8_t* data, uint16_t count, uint32_t at) {
+    OpenFile* file = OpenFileOf(fcb);
+    if (file == nullptr || file->readOnly || file->shadow.fd.valid() || !file->file.valid())
+        return false;
+    if (NextFileFault() != FaultKind::None) return false;
+    return IsDone(WriteAll(file->file.get(), data, count, at)) &&
+           ::fdatasync(file->file.get()) == 0;
+}
+
 bool FcbTransferAbandoned(const Fcb& fcb) {
     const OpenFile* file = OpenFileOf(fcb);
     return file != nullptr && file->failed;

@@ -4,9 +4,8 @@
 // close commits (or its abandon throws away), so each list file changes at one
 // instant or not at all. These operations keep that whole: a list is released
 // with FcbAbandon whenever its work did not complete, a move deletes the old
-// file only after the new one is committed, and a rename in place renames
-// first and writes the new header name afterwards, renaming back when that
-// write fails.
+// file only after the new one is committed, and a rename in place is one
+// rename of the file, its header's name written in place afterwards.
 #include "retrieval/file_utilities.h"
 
 #include <algorithm>
@@ -106,9 +105,12 @@ FileStatus RenameFile(const Fcb& from, const Fcb& to) {
     return status;
 }
 
-// Same drive: the file is renamed, then the header under its new name gets the
-// new list name. When that write fails, the file is renamed back, so the list
-// keeps its old name and its old header.
+// Same drive: one rename of the file, which needs no room, and then the new
+// list name written into the header in place (no copy). Between the two the
+// file has its new name and the old one in its header, which is sound: a list
+// is read by its file's name, and its next save writes that name into the
+// header. So the rename is done once the file has its new name, whatever
+// becomes of the header's name.
 bool RenameInPlace() {
     FcbAbandon(ListFcb); // opened for the dialogue and only read
     const Fcb oldName = ListFcb;
@@ -116,31 +118,15 @@ bool RenameInPlace() {
     std::copy_n(SecondListFcb.b.begin(), FcbOffset::Name + kNameAndExtension, newName.b.begin());
     if (RenameFile(oldName, newName) != FileStatus::Ok) return false;
 
+    SetHeaderName(SecondListName);
     ListFcb = newName;
     FileStatus status = FileStatus::Failed;
     FcbOpen(ListFcb, status);
     if (status == FileStatus::Ok) {
-        PrepareListFcb(ListFcb);
-        const ListName old = HeaderName();
-        SetHeaderName(SecondListName);
-        const uint32_t incompleteBefore = StorageTransfers.incomplete;
-        WriteListHeader();
-        if (StorageTransfers.incomplete == incompleteBefore) {
-            FcbClose(ListFcb, status);
-        } else {
-            FcbAbandon(ListFcb);
-            status = FileStatus::CriticalError;
-        }
-        if (status != FileStatus::Ok) SetHeaderName(old);
+        FcbWriteInPlace(ListFcb, SecondListName.data(),
+                        static_cast<uint16_t>(SecondListName.size()), HeaderOffset::ListName);
+        FcbAbandon(ListFcb); // nothing went through a shadow
     }
-    if (status == FileStatus::Ok) return true;
-    if (RenameFile(newName, oldName) == FileStatus::Ok) {
-        ListFcb = oldName;
-        return false;
-    }
-    // The file keeps its new name, with the old name still in its header: the
-    // list opens by its file's name, so it is renamed all the same.
-    SetHeaderName(SecondListName);
     return true;
 }
 

@@ -2,7 +2,8 @@
 // writes, every function that rewrites a list says so when the list is opened
 // and leaves it as it was; an append counts the copy of the first list; and
 // message 86, which says the records are kept, shows only after a save that
-// succeeded. Real small drives (tmpfs) where the machine lets a test mount one.
+// succeeded; a rename on one drive needs no room. Real small drives (tmpfs) where the machine lets
+// a test mount one.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -85,7 +86,8 @@ TEST_F(SaveRoomScenario, EveryRewritingFunctionRefusesAListItsDriveCannotSaveAga
                 s.Type("x");         // the message: any key
                 s.Type("6\r7\r2\r"); // back through the menus, leave
                 s.RunProgram();
-                if (!AnyScreenShows(10, 13, "There is not enough room on drive B: to save")) return 10;
+                if (!AnyScreenShows(10, 13, "There is not enough room on drive B: to save"))
+                    return 10;
                 if (!AnyScreenShows(11, 13, "Saving it needs  51 KB free there.")) return 11;
                 if (home.read('B', "AA.DOC") != list) return 12;
                 if (AnyScreenShowsBlock(52)) return 13; // no disk error on the way
@@ -110,7 +112,7 @@ TEST_F(SaveRoomScenario, AnAppendCountsTheCopyOfTheFirstList) {
             home.write('C', "AA.DOC", first);
             home.write('B', "BB.DOC", second);
             if (!test::FileFits(home.drive('C').string(), 60 * 512)) return 9;
-            s.Type("5\r2\r"); // file utilities, append
+            s.Type("5\r2\r");  // file utilities, append
             s.Press(Scan::Up); // from the first name to its drive
             s.Type("c\raa\rbb\r\r");
             s.Type("x"); // the message: any key
@@ -125,6 +127,30 @@ TEST_F(SaveRoomScenario, AnAppendCountsTheCopyOfTheFirstList) {
     EXPECT_EQ(result, 0) << "9: probe, 10: no block 36, 11: the files, 12: the run";
 }
 
+// A rename on one drive is one rename of the file and the name written into
+// its header in place: it needs no room, even where no copy of the list fits.
+TEST_F(SaveRoomScenario, ARenameOnOneDriveNeedsNoRoom) {
+    const Bytes list = List("AA", 100, "r");
+    int result = 0;
+    const bool ran = test::RunOnSmallDrive(
+        home.drive('B').string(), 64,
+        [&]() -> int {
+            FreeSectorCounter = CountFreeSectors;
+            home.write('B', "AA.DOC", list);
+            if (test::FileFits(home.drive('B').string(), list.size())) return 9;
+            s.Type("5\r3\raa\rzz\r\r"); // file utilities, rename AA to ZZ
+            s.Type("6\r7\r2\r");
+            s.RunProgram();
+            if (std::filesystem::exists(home.drive('B') / "AA.DOC")) return 10;
+            if (home.read('B', "ZZ.DOC") != List("ZZ", 100, "r")) return 11;
+            if (AnyScreenShowsBlock(52) || AnyScreenShowsBlock(140)) return 12;
+            return ::testing::Test::HasFailure() ? 13 : 0;
+        },
+        result);
+    if (!ran) GTEST_SKIP() << "no tmpfs can be mounted here";
+    EXPECT_EQ(result, 0) << "9: probe, 10, 11: the files, 12: a message, 13: the run";
+}
+
 uint32_t freeSectors = 0;
 uint32_t FakeFree(int) {
     return freeSectors;
@@ -136,7 +162,7 @@ std::size_t fullAtKeysLeft = 0;
 FaultKind FullWhileGivingUp() {
     const std::size_t left = HeadlessKeysLeft();
     return left <= fullAtKeysLeft && left + 2 > fullAtKeysLeft ? FaultKind::DiskFull
-                                                                : FaultKind::None;
+                                                               : FaultKind::None;
 }
 
 // Adding records to a list whose drive has room for one more: message 86
@@ -152,8 +178,8 @@ TEST_F(SaveRoomScenario, MessageEightySixFollowsOnlyASaveThatSucceeded) {
         freeSectors = 6; // the copy of the list (5) and one record
         FreeSectorCounter = FakeFree;
         run.Press(Scan::F1);
-        run.Type("2\raa\r\r");   // add records to AA
-        run.Type("r4\rx\r\r");   // one record; the room is used up
+        run.Type("2\raa\r\r"); // add records to AA
+        run.Type("r4\rx\r\r"); // one record; the room is used up
         if (saveFails) {
             run.Esc(); // the disk error: give up
             run.Esc(); // and abandon the save

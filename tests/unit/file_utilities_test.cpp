@@ -325,10 +325,11 @@ class FileUtilitiesFaultTest : public FileUtilitiesTest {
     // one of those calls failing (a full disk, a drive not ready), each error
     // given up. Afterwards the files must be exactly before (with message 140
     // after a full disk, which never stops the dialogue) or exactly after; or
-    // kept, with message 141, when given.
+    // kept, with message 141, when given; or, when given, done as well as
+    // after, with nothing said.
     void Loop(const FileSet& before, const FileSet& after, const Operation& op,
               std::string_view keys, const std::function<void()>& prepare = {},
-              const FileSet& kept = {}) {
+              const FileSet& kept = {}, const FileSet& done = {}) {
         Begin(before);
         if (prepare) prepare();
         const int start = HeadlessFileCalls();
@@ -344,7 +345,7 @@ class FileUtilitiesFaultTest : public FileUtilitiesTest {
                 if (prepare) prepare();
                 HeadlessFailFileCall(n, kind, false);
                 const Status status = Run(op, keys);
-                if (Matches(after)) {
+                if (Matches(after) || (!done.empty() && Matches(done))) {
                     EXPECT_EQ(status, Status::Done);
                     EXPECT_FALSE(Shown(140));
                 } else if (!kept.empty() && Matches(kept)) {
@@ -381,10 +382,13 @@ TEST_F(FileUtilitiesFaultTest, AFailedAppendLeavesBothListsAsTheyWere) {
          "first\rsecond\r\r");
 }
 
-TEST_F(FileUtilitiesFaultTest, AFailedRenameInPlaceLeavesTheListAsItWas) {
+// The rename of the file is the rename: a header that could not take the new
+// name after it keeps the old one, and the list is read by its file's name.
+TEST_F(FileUtilitiesFaultTest, ARenameInPlaceIsDoneOnceTheFileHasItsNewName) {
     const Records records = Numbered(10, 3, "a");
     Loop({{"B:OLD.DOC", List("OLD", kThree, records)}},
-         {{"B:NEW.DOC", List("NEW", kThree, records)}}, RenameList, "old\rnew\r\r");
+         {{"B:NEW.DOC", List("NEW", kThree, records)}}, RenameList, "old\rnew\r\r", {}, {},
+         {{"B:NEW.DOC", List("OLD", kThree, records)}});
 }
 
 TEST_F(FileUtilitiesFaultTest, AFailedMoveKeepsTheOldListAndLeavesNoNewOne) {
@@ -424,14 +428,14 @@ TEST_F(FileUtilitiesFaultTest, ADeleteThatFailsSaysSoAndKeepsTheList) {
     EXPECT_EQ(Read("B:ONE.DOC"), one);
 }
 
-TEST_F(FileUtilitiesFaultTest, ARenameThatCannotBeUndoneKeepsTheNewName) {
+TEST_F(FileUtilitiesFaultTest, ADriveLostAfterTheRenameKeepsTheNewName) {
     const Records records = Numbered(4, 3, "a");
     const Bytes old = List("OLD", kThree, records);
     Begin({{"B:OLD.DOC", old}});
     const int start = HeadlessFileCalls();
     Run(RenameList, "old\rnew\r\r");
-    const int calls = HeadlessFileCalls() - start; // ... rename, open, header write, commit
-    // The drive fails for good from the header write on: the rename back fails too.
+    const int calls = HeadlessFileCalls() - start; // ... rename, open, header write
+    // The drive fails for good from the open of the renamed file on.
     Begin({{"B:OLD.DOC", old}});
     HeadlessFailFileCall(calls - 1, FaultKind::NotReady, true);
     EXPECT_EQ(Run(RenameList, "old\rnew\r\r"), Status::Done);
