@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <functional>
 #include <span>
 #include <string>
 #include <vector>
@@ -137,23 +138,28 @@ bool ValidDrive(char drive, std::string& error) {
 
 } // namespace
 
-bool ExportList(const ExportRequest& request, std::string& text, std::string& error) {
+namespace {
+
+// Reads the list and hands its row of field names, then each record's values,
+// to row. false with a one-line reason when the list cannot be read.
+bool ReadListRows(std::string_view listName, char drive,
+                  const std::function<void(const FieldList&)>& row, std::string& error) {
     const QuietCriticalErrors quiet;
     std::string name;
-    if (!RequestedListName(request.listName, name, error)) return false;
-    if (!ValidDrive(request.drive, error)) return false;
+    if (!RequestedListName(std::string(listName), name, error)) return false;
+    if (!ValidDrive(drive, error)) return false;
 
     Fcb& fcb = ListFcb;
-    MakeFcb(fcb, request.drive, name, kListExtension);
+    MakeFcb(fcb, drive, name, kListExtension);
     FileStatus status = FileStatus::Failed;
     FcbOpen(fcb, status);
     if (status == FileStatus::CriticalError) {
-        error = CriticalText(request.drive);
+        error = CriticalText(drive);
         return false;
     }
     if (status != FileStatus::Ok) {
-        error = RefusalText(name, request.drive);
-        if (error.empty()) error = "there is no list " + name + " on " + DriveText(request.drive);
+        error = RefusalText(name, drive);
+        if (error.empty()) error = "there is no list " + name + " on " + DriveText(drive);
         return false;
     }
     PrepareListFcb(fcb);
@@ -173,24 +179,50 @@ bool ExportList(const ExportRequest& request, std::string& text, std::string& er
         error = "the list " + name + " holds no records, so it has no field names";
         return false;
     }
-    text.clear();
-    AppendRow(text, names, request.format);
+    row(names);
     ResetFieldList(values, names.count, kValueCapacity);
     bool complete = true;
     for (int k = 1; k <= count; ++k) {
         complete &= ReadFileRecords(fcb, ListHeader.RecordTable(k), block.data(), 1);
         ParseRecord(block, values, ValueLayout, kValueCapacity);
-        AppendRow(text, values, request.format);
+        row(values);
     }
     // The list was only read.
     FcbAbandon(fcb);
     if (!complete || lastCriticalCode != kNoCriticalError) {
         error = lastCriticalCode != kNoCriticalError
-                    ? CriticalText(request.drive)
+                    ? CriticalText(drive)
                     : "the list " + name + " is shorter than its header says";
         return false;
     }
     return true;
+}
+
+} // namespace
+
+bool ExportList(const ExportRequest& request, std::string& text, std::string& error) {
+    text.clear();
+    return ReadListRows(
+        request.listName, request.drive,
+        [&](const FieldList& row) { AppendRow(text, row, request.format); }, error);
+}
+
+bool ReadListContents(std::string_view listName, char drive, ListContents& contents,
+                      std::string& error) {
+    contents = {};
+    bool first = true;
+    return ReadListRows(
+        listName, drive,
+        [&](const FieldList& row) {
+            std::vector<std::string> cells;
+            for (int i = 1; i <= row.count; ++i) cells.emplace_back(row.entry(i).value.view());
+            if (first)
+                contents.names = std::move(cells);
+            else
+                contents.records.push_back(std::move(cells));
+            first = false;
+        },
+        error);
 }
 
 namespace {

@@ -23,6 +23,16 @@ struct ExportRequest {
 // ends them with LF). false with a one-line reason when the list cannot be read.
 bool ExportList(const ExportRequest& request, std::string& text, std::string& error);
 
+// A list's field names and its records' values, as CP437 text in record order.
+struct ListContents {
+    std::vector<std::string> names;
+    std::vector<std::vector<std::string>> records;
+};
+// Reads list listName (upper-cased) on drive without the screen; false with a
+// one-line reason as ExportList gives it.
+bool ReadListContents(std::string_view listName, char drive, ListContents& contents,
+                      std::string& error);
+
 struct ImportRequest {
     std::string listName; // the new list's name
     char drive = 'B';

@@ -13,8 +13,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <functional>
 
 #include "platform/cp437.h"
+#include "platform/pdf_cairo.h"
+#include "platform/pdf_sheets.h"
 
 namespace rx {
 
@@ -54,14 +57,8 @@ PaperSize PdfPaperFromEnvironment() {
 bool WritePdf(const std::string& path, const std::vector<PrintedPage>& pages, PaperSize size,
               std::string& error) {
     const Paper paper = PaperOf(size);
-    cairo_surface_t* surface = cairo_pdf_surface_create(path.c_str(), paper.width, paper.height);
-    if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
-        error = cairo_status_to_string(cairo_surface_status(surface));
-        cairo_surface_destroy(surface);
-        return false;
-    }
-    cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_CREATOR, "Rosterix");
-    cairo_t* cr = cairo_create(surface);
+    cairo_t* cr = StartPdf(path, paper.width, paper.height, error);
+    if (cr == nullptr) return false;
     cairo_select_font_face(cr, kFont, CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
 
     // The pitch: 10 per inch, or what makes the widest line fit between the margins.
@@ -88,6 +85,24 @@ bool WritePdf(const std::string& path, const std::vector<PrintedPage>& pages, Pa
         }
         cairo_show_page(cr);
     }
+    return FinishPdf(cr, error);
+}
+
+cairo_t* StartPdf(const std::string& path, double width, double height, std::string& error) {
+    cairo_surface_t* surface = cairo_pdf_surface_create(path.c_str(), width, height);
+    if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
+        error = cairo_status_to_string(cairo_surface_status(surface));
+        cairo_surface_destroy(surface);
+        return nullptr;
+    }
+    cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_CREATOR, "Rosterix");
+    cairo_t* cr = cairo_create(surface);
+    cairo_surface_destroy(surface); // the context holds it
+    return cr;
+}
+
+bool FinishPdf(cairo_t* cr, std::string& error) {
+    cairo_surface_t* surface = cairo_surface_reference(cairo_get_target(cr));
     cairo_destroy(cr);
     cairo_surface_finish(surface);
     const cairo_status_t status = cairo_surface_status(surface);
@@ -122,6 +137,8 @@ std::string Minute() {
     return text;
 }
 
+} // namespace
+
 bool Synced(const std::string& path) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return false;
@@ -129,15 +146,13 @@ bool Synced(const std::string& path) {
     return ::close(fd) == 0 && ok;
 }
 
-} // namespace
-
-bool WritePdfJob(const std::string& directory, std::string_view jobName,
-                 std::span<const uint8_t> job, PaperSize paper, std::string& written,
-                 std::string& error) {
+bool PlacePdfJob(const std::string& directory, std::string_view jobName,
+                 const std::function<bool(const std::string&, std::string&)>& write,
+                 std::string& written, std::string& error) {
     const std::string stem = directory + "/" + FileStem(jobName) + "-" + Minute();
     const std::string temporary = directory + "/.rosterix-" + std::to_string(::getpid()) + ".pdf";
-    const std::vector<PrintedPage> pages = LayOutPages(job);
-    if (!WritePdf(temporary, pages, paper, error) || !Synced(temporary)) {
+    if (!write(temporary, error) || !AddActualSizePreference(temporary, error) ||
+        !Synced(temporary)) {
         if (error.empty()) error = std::strerror(errno);
         ::unlink(temporary.c_str());
         return false;
@@ -164,6 +179,18 @@ bool WritePdfJob(const std::string& directory, std::string_view jobName,
     error = std::strerror(errno);
     ::unlink(temporary.c_str());
     return false;
+}
+
+bool WritePdfJob(const std::string& directory, std::string_view jobName,
+                 std::span<const uint8_t> job, PaperSize paper, std::string& written,
+                 std::string& error) {
+    const std::vector<PrintedPage> pages = LayOutPages(job);
+    return PlacePdfJob(
+        directory, jobName,
+        [&](const std::string& path, std::string& reason) {
+            return WritePdf(path, pages, paper, reason);
+        },
+        written, error);
 }
 
 } // namespace rx

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -29,10 +30,21 @@ double PdfCellWidth(const std::vector<PrintedPage>& pages, PaperSize paper);
 bool WritePdf(const std::string& path, const std::vector<PrintedPage>& pages, PaperSize paper,
               std::string& error);
 
+// Puts a PDF file into directory under the job's name: write(path, error)
+// makes it at a temporary path, the actual-size viewer preference is added,
+// and the complete file takes the first free name (see WritePdfJob).
+bool PlacePdfJob(const std::string& directory, std::string_view jobName,
+                 const std::function<bool(const std::string&, std::string&)>& write,
+                 std::string& written, std::string& error);
+
+// Flushes the file at path to the disk.
+bool Synced(const std::string& path);
+
 // One print job as a PDF file of its own in directory: named after the job
 // (the list's name) and the time, "NAME-YYYYMMDD-HHMM.pdf", with "-2", "-3",
 // ... added when a job of the same minute is there already, so no earlier file
-// is ever replaced. The file appears only when it is complete. written: its
+// is ever replaced. The file appears only when it is complete; it asks viewers
+// to print it at actual size. written: its
 // path. false with the reason, and no file left, when it cannot be written.
 bool WritePdfJob(const std::string& directory, std::string_view jobName,
                  std::span<const uint8_t> job, PaperSize paper, std::string& written,

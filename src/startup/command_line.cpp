@@ -7,16 +7,20 @@
 #include "exchange/list_exchange.h"
 #include "platform/host_files.h"
 #include "rosterix_version.h"
+#include "startup/label_command.h"
 
 namespace rx {
 
 namespace {
 
 constexpr std::string_view kUsage =
-    "usage: rosterix [--help | --version]\n"
+    "usage: rosterix [--help | --version | --list-sheets]\n"
     "       rosterix export NAME [--drive X] [--format csv|tsv] [--output FILE]\n"
     "       rosterix import FILE [--name NAME] [--drive X] [--format csv|tsv]\n"
-    "                            [--replace] [--truncate]\n";
+    "                            [--replace] [--truncate]\n"
+    "       rosterix labels NAME [--drive X] --sheet S [--fields 1,2,3] [--start N]\n"
+    "                            [--offset X,Y] [--down] --output FILE.pdf\n"
+    "       rosterix labels --alignment --sheet S [--offset X,Y] --output FILE.pdf\n";
 
 constexpr std::string_view kHelp =
     "Rosterix keeps mailing lists of up to 254 records with 1 to 10 fields.\n"
@@ -26,6 +30,8 @@ constexpr std::string_view kHelp =
     "                  a row of the field names, then one row per record, in UTF-8\n"
     "  import FILE     make a new list from a CSV (or TSV) file whose first row names the\n"
     "                  fields; the list is named after the file unless --name is given\n"
+    "  labels NAME     write the labels of list NAME as a PDF laid out on a sheet of labels;\n"
+    "                  print it at 100 % (actual size), not \"fit to page\"\n"
     "\n"
     "  --drive X       the drive of the list, A to K (default B)\n"
     "  --format F      csv or tsv (default: tsv for a .tsv file name, otherwise csv)\n"
@@ -33,6 +39,13 @@ constexpr std::string_view kHelp =
     "  --name NAME     the name of the imported list (1 to 8 characters)\n"
     "  --replace       import over an existing list of the same name\n"
     "  --truncate      shorten names and values that are too long instead of refusing them\n"
+    "  --sheet S       the sheet of labels (--list-sheets lists them)\n"
+    "  --fields LIST   field numbers in the order wanted on each label (default the first five)\n"
+    "  --start N       the first free position on the first sheet (default 1)\n"
+    "  --offset X,Y    move everything printed by X mm right and Y mm down (-5.0 to 5.0)\n"
+    "  --down          fill the sheet down the columns instead of across the rows\n"
+    "  --alignment     the page with every label's outline, to check the offset against a sheet\n"
+    "  --list-sheets   list the sheets of labels\n"
     "  --help          show this text\n"
     "  --version       show the version\n"
     "\n"
@@ -84,14 +97,7 @@ bool ParseOptions(const std::vector<std::string_view>& args, bool isImport, Opti
                   std::string& problem) {
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string_view a = args[i];
-        auto value = [&](std::string& into) {
-            if (i + 1 >= args.size()) {
-                problem = std::string(a) + " needs a value";
-                return false;
-            }
-            into = args[++i];
-            return true;
-        };
+        auto value = [&](std::string& into) { return OptionValue(args, i, into, problem); };
         bool ok = true;
         if (a == "--drive")
             ok = value(o.drive);
@@ -190,6 +196,16 @@ int Import(const Options& o) {
 
 } // namespace
 
+bool OptionValue(const std::vector<std::string_view>& args, std::size_t& i, std::string& into,
+                 std::string& problem) {
+    if (i + 1 >= args.size()) {
+        problem = std::string(args[i]) + " needs a value";
+        return false;
+    }
+    into = args[++i];
+    return true;
+}
+
 int RunCommandLine(int argc, const char* const* argv, bool (*prepareHome)(std::string& error)) {
     if (argc <= 1) return kRunProgram;
     const std::string_view command = argv[1];
@@ -201,6 +217,10 @@ int RunCommandLine(int argc, const char* const* argv, bool (*prepareHome)(std::s
     if (command == "--version") {
         return WriteToStandardOutput("rosterix " ROSTERIX_VERSION "\n") ? kExitOk : kExitFailure;
     }
+    if (command == "--list-sheets")
+        return WriteToStandardOutput(SheetListText()) ? kExitOk : kExitFailure;
+    if (command == "labels")
+        return RunLabelsCommand(std::vector<std::string_view>(argv + 2, argv + argc), prepareHome);
     if (command != "export" && command != "import")
         return Usage(command[0] == '-' ? "unknown option " + std::string(command)
                                        : "unknown command " + std::string(command));

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace rx {
 
@@ -16,6 +18,11 @@ inline constexpr int kRunProgram = -1;
 // Carries out what the arguments ask for and returns the exit status, or
 // kRunProgram when there are none. prepareHome makes the home on the first run
 // (false with a reason when it cannot); it is called only by export and import.
+// The value of option args[i] into into, i moved on to it; false with the
+// problem when the option is the last argument.
+bool OptionValue(const std::vector<std::string_view>& args, std::size_t& i, std::string& into,
+                 std::string& problem);
+
 int RunCommandLine(int argc, const char* const* argv, bool (*prepareHome)(std::string& error));
 
 } // namespace rx

@@ -43,4 +43,29 @@ for given in 'a?b' ''; do
     grep -q "\"$given\" is not a list name (1 to 8 letters, digits or ! \$ % ( ) -)$" "$tmp/err" ||
         fail "--name '$given' said '$(cat "$tmp/err")'"
 done
+
+# Labels on sheets: the sheets listed, a run of 37 records from position 5 on
+# two pages of 5160 with the actual-size preference, the alignment page, and
+# each refusal in one line with exit 1.
+"$program" --list-sheets | grep -q '^L7163 .* A4  *2 x 7 ' || fail "--list-sheets lacks L7163"
+{ echo "name,street"; for i in $(seq 1 37); do echo "Member $i,$i High Street"; done; } >"$tmp/members.csv"
+"$program" import "$tmp/members.csv" 2>/dev/null || fail "import of members"
+"$program" labels members --sheet 5160 --start 5 --fields 2,1 --output "$tmp/l.pdf" 2>"$tmp/err" ||
+    fail "labels exit $?: $(cat "$tmp/err")"
+[ "$(pdfinfo "$tmp/l.pdf" | sed -n 's/^Pages: *//p')" = 2 ] || fail "37 labels from position 5 are not two pages"
+[ "$(pdftotext "$tmp/l.pdf" - | head -1)" = "5 High Street" ] && fail "fields not in the order given"
+pdftotext "$tmp/l.pdf" - | grep -qx "1 High Street" || fail "the first label's street is missing"
+grep -aq "/PrintScaling /None" "$tmp/l.pdf" || fail "no actual-size preference"
+"$program" labels --alignment --sheet l7163 --offset 1.5,-0.5 --output "$tmp/a.pdf" || fail "alignment exit $?"
+pdftotext "$tmp/a.pdf" - | grep -q "across +1.5 mm, down -0.5 mm" || fail "the alignment page lacks its offsets"
+for refused in "--sheet 9999" "--sheet 5160 --start 31" "--sheet 5160 --offset 6,0" \
+    "--sheet 5160 --fields 3" "--sheet 5160 --fields 1,1,1,1,1,1"; do
+    # shellcheck disable=SC2086
+    "$program" labels members $refused --output "$tmp/r.pdf" 2>"$tmp/err"
+    [ $? -eq 1 ] || fail "labels $refused: exit is not 1"
+    [ "$(wc -l <"$tmp/err")" -eq 1 ] || fail "labels $refused said '$(cat "$tmp/err")'"
+    [ ! -e "$tmp/r.pdf" ] || fail "labels $refused left a file"
+done
+"$program" labels nothere --sheet 5160 --output "$tmp/r.pdf" 2>/dev/null; [ $? -eq 1 ] || fail "missing list: exit is not 1"
+"$program" labels members --output "$tmp/r.pdf" 2>/dev/null; [ $? -eq 2 ] || fail "no --sheet: exit is not 2"
 echo "command line: pass"

@@ -16,7 +16,8 @@ if(IS_DIRECTORY ${CASE})
     file(COPY_FILE ${CASE}/${f} ${WORK}/data/${f})
   endforeach()
 endif()
-set(OUTPUTS ROSTERIX.TXT ROSTERIX.HLP ROSTERIX.SYS catalogue_sum.h shipped_files.cpp)
+set(OUTPUTS ROSTERIX.TXT ROSTERIX.HLP ROSTERIX.SYS catalogue_sum.h shipped_files.cpp
+  sheet_templates.cpp)
 
 function(build)
   execute_process(COMMAND ${BUILDER} ${WORK}/data ${WORK}/out

@@ -12,6 +12,7 @@
 #include "data/help_source.h"
 #include "data/outputs.h"
 #include "data/settings_source.h"
+#include "data/sheet_source.h"
 
 namespace fs = std::filesystem;
 using namespace rx::data;
@@ -52,6 +53,8 @@ int main(int argc, char** argv) {
     ReadCatalogueSources(dataDir / "catalogue", diag, blocks);
     std::map<int, Topic> topics;
     ReadHelpSources(dataDir / "help", diag, topics);
+    std::vector<rx::SheetTemplate> sheets;
+    ReadSheets(dataDir / "sheets.txt", diag, sheets);
     if (diag.Failed()) {
         Report(diag);
         std::fprintf(stderr, "rosterix-data: %d error(s); nothing written\n", diag.errors);
@@ -89,6 +92,7 @@ int main(int argc, char** argv) {
         shipped[2],
         {"catalogue_sum.h", Bytes(CatalogueSumHeader(catalogue.wordSum))},
         {"shipped_files.cpp", Bytes(ShippedFilesSource(shipped, earlier))},
+        {"sheet_templates.cpp", Bytes(SheetTemplatesSource(sheets))},
     };
     std::error_code ec;
     fs::create_directories(outDir, ec);
