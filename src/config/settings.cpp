@@ -8,6 +8,7 @@
 #include "platform/fcb.h"
 #include "platform/file_routines.h"
 #include "platform/keys.h"
+#include "platform/program_file_lock.h"
 #include "screen/catalogue_text.h"
 #include "screen/screen_image.h"
 
@@ -16,6 +17,63 @@ namespace rx {
 SystemConfigBlock SystemConfig{};
 PrinterDefinitionRecord PrinterDefinition{};
 int PrinterCount = 0;
+
+namespace {
+
+using ConfigBytes = std::array<uint8_t, kConfigRecordSize>;
+
+// The configuration block as this copy last found it in the settings file: read
+// at start-up, written by its last save. Another copy's save since then is seen
+// as a difference from it.
+ConfigBytes settingsAsRead{};
+
+// The configuration block the settings file holds now (zeros when the file is
+// too short to hold it). False when the read was given up.
+bool ReadConfigBlock(Fcb& fcb, ConfigBytes& block) {
+    block.fill(0);
+    fcb.setRecordSize(kConfigRecordSize);
+    fcb.setRandomRecord(0);
+    BlockRead(fcb, block.data(), 1);
+    // A file too short to hold the whole block cannot be a settings file of
+    // this version: the version check refuses the zeroed block.
+    if (fcb.fileSize() < kConfigRecordSize) block.fill(0);
+    return !FcbTransferAbandoned(fcb);
+}
+
+// The save itself, under the lock of the settings file.
+bool SaveConfiguration() {
+    Fcb fcb;
+    FileStatus status = FileStatus::Failed;
+    uint16_t key = 0, ext = 0;
+    if (!OpenProgramFile(fcb, "SYS")) return false; // the changes stay in memory for this run
+    ConfigBytes now{};
+    const bool read = ReadConfigBlock(fcb, now);
+    if (read && now != settingsAsRead) {
+        // Another copy saved since this one read the file: writing over it
+        // would silently undo that save.
+        FcbAbandon(fcb);
+        ShowMessageWait(212, key, ext, AllBytes());
+        return false;
+    }
+    ConfigBytes block{};
+    std::memcpy(block.data(), &SystemConfig, block.size());
+    fcb.setRecordSize(kConfigRecordSize);
+    fcb.setRandomRecord(0);
+    if (read) BlockWrite(fcb, block.data(), 1);
+    const bool written = read && fcb.randomRecord() == 1;
+    if (!written)
+        FcbAbandon(fcb);
+    else
+        FcbClose(fcb, status);
+    if (written && status == FileStatus::Ok) {
+        settingsAsRead = block;
+        return true;
+    }
+    ShowMessageWait(120, key, ext, AllBytes());
+    return false;
+}
+
+} // namespace
 
 const uint8_t* ColourScheme(int k) {
     if (k < 1 || k > kColourSchemes) k = 1;
@@ -51,15 +109,9 @@ bool ReadConfiguration(SettingsRead what) {
     }
 
     const uint32_t fileSize = fcb.fileSize();
-    fcb.setRandomRecord(0);
-    fcb.setRecordSize(kConfigRecordSize);
     if (readBlock) {
-        std::array<uint8_t, kConfigRecordSize> block{};
-        BlockRead(fcb, block.data(), 1);
-        // A file too short to hold the whole block cannot be a settings file of
-        // this version: the version check refuses the zeroed block.
-        if (fileSize < kConfigRecordSize) block.fill(0);
-        std::memcpy(&SystemConfig, block.data(), block.size());
+        ReadConfigBlock(fcb, settingsAsRead);
+        std::memcpy(&SystemConfig, settingsAsRead.data(), settingsAsRead.size());
     }
 
     // A damaged file may name a printer beyond its table: printer 1 stands in.
@@ -94,23 +146,16 @@ bool OpenProgramFile(Fcb& fcb, std::string_view extension) {
 }
 
 bool WriteConfiguration() {
-    Fcb fcb;
-    FileStatus status = FileStatus::Failed;
-    if (!OpenProgramFile(fcb, "SYS")) return false; // the changes stay in memory for this run
-    std::array<uint8_t, kConfigRecordSize> block{};
-    std::memcpy(block.data(), &SystemConfig, block.size());
-    fcb.setRecordSize(kConfigRecordSize);
-    fcb.setRandomRecord(0);
-    BlockWrite(fcb, block.data(), 1);
-    const bool written = fcb.randomRecord() == 1;
-    if (!written)
-        FcbAbandon(fcb);
-    else
-        FcbClose(fcb, status);
-    if (written && status == FileStatus::Ok) return true;
-    uint16_t key = 0, ext = 0;
-    ShowMessageWait(120, key, ext, AllBytes());
-    return false;
+    // One copy at a time saves: the check that nobody saved since this copy read
+    // the file and the write must not be split by another copy's save.
+    if (!LockProgramFile("SYS")) {
+        uint16_t key = 0, ext = 0;
+        ShowMessageWait(211, key, ext, AllBytes());
+        return false;
+    }
+    const bool saved = SaveConfiguration();
+    UnlockProgramFile();
+    return saved;
 }
 
 } // namespace rx

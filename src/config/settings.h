@@ -73,7 +73,10 @@ bool OpenProgramFile(Fcb& fcb, std::string_view extension);
 // printer table is never written. While the file cannot be opened, block 79
 // offers a retry (any key) or giving up (Esc). The file is replaced whole or
 // not at all: a write that fails (a full disk, a fault given up) leaves the old
-// file and shows block 120. Returns whether the settings were saved.
+// file and shows block 120. One copy of the program saves at a time, under the
+// settings' lock; a copy that cannot get it shows block 211. A block that
+// another copy saved after this one read the file is never written over: block
+// 212 says so. Returns whether the settings were saved.
 bool WriteConfiguration();
 
 } // namespace rx

@@ -3,6 +3,10 @@
 // failed write.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -11,7 +15,9 @@
 #include "config/settings.h"
 #include "platform/headless.h"
 #include "platform/keys.h"
+#include "platform/program_file_lock.h"
 #include "screen/screen_image.h"
+#include "support/screen_probe.h"
 #include "support/session.h"
 #include "support/test_home.h"
 
@@ -203,6 +209,125 @@ TEST_F(ConfigurationEditorTest, AFailedSaveKeepsTheOldFileWholeAndSaysSo) {
     }
     EXPECT_TRUE(sawFailure);
     EXPECT_TRUE(sawSave); // the loop reached past the last call of the save
+}
+
+// What a save came to, by the message the user saw.
+enum SaveOutcome : int { kSaved = 0, kChangedElsewhere = 1, kBeingSaved = 2, kFailed = 3 };
+
+// Saves colour scheme n through the editor; the messages are answered with Esc.
+SaveOutcome SaveScheme(test::Session& s, int scheme) {
+    HeadlessReset();
+    HeadlessRecordScreens(true);
+    s.Type("\b" + std::to_string(scheme) + "\r\r\r\r");
+    HeadlessSetExhaustedLimit(8);
+    ConfigurationEditor();
+    for (const std::string& screen : HeadlessScreensAtReads()) {
+        if (test::ScreenShowsBlock(screen, 212)) return kChangedElsewhere;
+        if (test::ScreenShowsBlock(screen, 211)) return kBeingSaved;
+        if (test::ScreenShowsBlock(screen, 120) || test::ScreenShowsBlock(screen, 79))
+            return kFailed;
+    }
+    return kSaved;
+}
+
+// Another copy of the program in a child process: it starts up (reading the
+// settings), says so on ready, waits for a byte on go, then runs body and ends
+// with what body returns.
+template <typename Body> pid_t OtherCopy(int ready, int go, Body body) {
+    const pid_t pid = ::fork();
+    if (pid != 0) return pid;
+    const char started = test::StartUp() ? 'y' : 'n';
+    (void)!::write(ready, &started, 1);
+    char byte = 0;
+    (void)!::read(go, &byte, 1);
+    ::_exit(body());
+}
+
+int ExitStatus(pid_t pid) {
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+struct Pipe {
+    std::array<int, 2> fd{-1, -1};
+    Pipe() { EXPECT_EQ(::pipe(fd.data()), 0); }
+    ~Pipe() {
+        for (int f : fd) ::close(f);
+    }
+    Pipe(const Pipe&) = delete;
+    Pipe& operator=(const Pipe&) = delete;
+    char Read() const {
+        char c = 0;
+        return ::read(fd[0], &c, 1) == 1 ? c : '\0';
+    }
+    void Write(char c) const { (void)!::write(fd[1], &c, 1); }
+};
+
+TEST_F(ConfigurationEditorTest, ACopyNeverSavesOverSettingsAnotherCopySavedSinceItReadThem) {
+    // This copy has read the settings; another one reads them, saves scheme 4
+    // and ends. This copy's save of 9 is refused, the other's kept, and 9 stays
+    // in effect here until the program ends.
+    Pipe ready, go;
+    const pid_t other =
+        OtherCopy(ready.fd[1], go.fd[0], [&] { return static_cast<int>(SaveScheme(s, 4)); });
+    ASSERT_EQ(ready.Read(), 'y');
+    go.Write('g');
+    ASSERT_EQ(ExitStatus(other), kSaved);
+    EXPECT_EQ(Settings(), Saved(4, StoredMemoryKb()));
+    EXPECT_EQ(SaveScheme(s, 9), kChangedElsewhere);
+    EXPECT_EQ(Settings(), Saved(4, StoredMemoryKb()));
+    EXPECT_EQ(SystemConfig.colourSchemeNumber, 9);
+    // Started again, this copy reads the other's save and may save over it;
+    // its own saves follow one another.
+    ASSERT_TRUE(test::StartUp());
+    EXPECT_EQ(SaveScheme(s, 9), kSaved);
+    EXPECT_EQ(SaveScheme(s, 7), kSaved);
+    EXPECT_EQ(Settings(), Saved(7, StoredMemoryKb()));
+}
+
+TEST_F(ConfigurationEditorTest, TwoCopiesSavingAtOnceKeepOneSaveAndTellTheOther) {
+    for (int round = 0; round < 10; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        home.write('A', "ROSTERIX.SYS", original);
+        Pipe ready, go;
+        std::array<pid_t, 2> copies{};
+        for (int k = 0; k < 2; ++k)
+            copies[static_cast<std::size_t>(k)] = OtherCopy(
+                ready.fd[1], go.fd[0], [&] { return static_cast<int>(SaveScheme(s, 4 + k)); });
+        ASSERT_EQ(ready.Read(), 'y');
+        ASSERT_EQ(ready.Read(), 'y');
+        go.Write('g');
+        go.Write('g');
+        const std::array<int, 2> outcome = {ExitStatus(copies[0]), ExitStatus(copies[1])};
+        // One save lands; the other copy is told, and nothing is undone.
+        ASSERT_EQ(std::count(outcome.begin(), outcome.end(), kSaved), 1)
+            << outcome[0] << " " << outcome[1];
+        const int saved = outcome[0] == kSaved ? 0 : 1;
+        EXPECT_EQ(outcome[static_cast<std::size_t>(1 - saved)], kChangedElsewhere);
+        EXPECT_EQ(Settings(), Saved(4 + saved, StoredMemoryKb()));
+    }
+}
+
+TEST_F(ConfigurationEditorTest, ASaveWaitsForTheLockAndGivesUpOnACopyThatKeepsIt) {
+    // The other copy takes the lock and keeps it until told to end.
+    Pipe ready, go, locked;
+    const pid_t other = OtherCopy(ready.fd[1], go.fd[0], [&] {
+        locked.Write(LockProgramFile("SYS") ? 'y' : 'n');
+        char byte = 0;
+        (void)!::read(go.fd[0], &byte, 1);
+        return 0;
+    });
+    ASSERT_EQ(ready.Read(), 'y');
+    go.Write('g');
+    ASSERT_EQ(locked.Read(), 'y');
+    EXPECT_EQ(SaveScheme(s, 9), kBeingSaved);
+    EXPECT_EQ(Settings(), original);
+    go.Write('g');
+    EXPECT_EQ(ExitStatus(other), 0);
+    // Let go (by its end, as a crash would), the lock is this copy's.
+    EXPECT_EQ(SaveScheme(s, 9), kSaved);
+    EXPECT_EQ(Settings(), Saved(9, StoredMemoryKb()));
 }
 
 } // namespace
