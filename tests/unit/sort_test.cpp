@@ -59,8 +59,25 @@ TEST(KeyBefore, ATextOf38CharactersIsATextAfterEveryNumber) {
 }
 
 // Keys that once made the order circular: short numbers, long keys that begin
-// with a digit, a sign or a point, and short texts.
+// with a digit, a sign or a point, and short texts; with capitals that sort
+// beside their base letters (\x90 is E acute, \x92 AE, \xE1 sharp s).
 const Strings kMixedKeys = {
+    "E",
+    "\x90",
+    "EA",
+    "\x90"
+    "A",
+    "SS",
+    "\xE1",
+    "SSA",
+    "\xE1"
+    "A",
+    "S",
+    "AE",
+    "\x92",
+    "AEB",
+    "\x92"
+    "B",
     "3",
     "10",
     "1",
