@@ -83,19 +83,31 @@ bool EnterFieldNames() {
     NameMap.entry(kCommandBox).column = 72;
 
     HelpContext = HelpTopic::FieldNames;
-    FormResult result{};
-    bool changed = false;
-    uint8_t last = 0;
-    EditForm(NameMap, Confirmation::Asked, 2, 3, result, changed, ByteSet{}, last);
+    FormStart start = FormStart::FirstField;
+    int repeated = 0;
+    for (;;) {
+        FormResult result{};
+        bool changed = false;
+        uint8_t last = 0;
+        EditForm(NameMap, Confirmation::Asked, 2, 3, result, changed, ByteSet{}, last, start,
+                 repeated);
+        if (result == FormResult::Esc) {
+            HideCursor();
+            DeleteNewListFile();
+            return false;
+        }
+        for (int i = 1; i <= NameMap.count; ++i) {
+            EditText& name = NameMap.entry(i).value;
+            UpcaseText(std::span<uint8_t>(name.ch.data(), name.len));
+        }
+        // A name given twice: block 145 says so, and the form goes back to it.
+        repeated = RepeatedFieldName(NameMap);
+        if (repeated == 0) break;
+        uint16_t key = 0, ext = 0;
+        ShowMessageWait(145, key, ext, AllBytes());
+        start = FormStart::AtField;
+    }
     HideCursor();
-    if (result == FormResult::Esc) {
-        DeleteNewListFile();
-        return false;
-    }
-    for (int i = 1; i <= NameMap.count; ++i) {
-        EditText& name = NameMap.entry(i).value;
-        UpcaseText(std::span<uint8_t>(name.ch.data(), name.len));
-    }
     return true;
 }
 

@@ -531,6 +531,15 @@ bool ReadImportNames(const ImportRows& rows, bool truncate, ImportTable& table,
         const auto at = static_cast<std::size_t>(c - 1);
         if (!ReadImportName(header[at], c, truncate, table.names[at], result.shortened, error))
             return false;
+        // Pickers, selection and the header row could not tell two alike apart.
+        const auto same =
+            std::find(table.names.begin(), table.names.begin() + (c - 1), table.names[at]);
+        if (same != table.names.begin() + (c - 1)) {
+            error = Where(1, c, "") + ": the field name \"" + table.names[at] +
+                    "\" is that of column " + std::to_string(same - table.names.begin() + 1) +
+                    "; give each field a name of its own";
+            return false;
+        }
     }
     return true;
 }

@@ -101,10 +101,24 @@ void EnterNewFieldNames(Status& status) {
         PaintArea(NameMap.entry(n + 1).row, nameColumn, NameMap.entry(n + k).row,
                   nameColumn + kNameCapacity - 1, kRoleInputArea);
         FormResult result{};
-        bool changed = false;
-        uint8_t last = 0;
-        EditForm(NameMap, Confirmation::Asked, 2, 3, result, changed, ByteSet{}, last);
-        for (int i = 1; i <= NameMap.count; ++i) UpcaseText(NameMap.entry(i).value);
+        FormStart start = FormStart::FirstField;
+        int repeated = 0;
+        for (;;) {
+            bool changed = false;
+            uint8_t last = 0;
+            EditForm(NameMap, Confirmation::Asked, 2, 3, result, changed, ByteSet{}, last, start,
+                     repeated);
+            for (int i = 1; i <= NameMap.count; ++i) UpcaseText(NameMap.entry(i).value);
+            if (result == FormResult::Esc) break;
+            // A new name the list has already (or one given twice): block 145
+            // says so, and the form goes back to it. Names the list holds
+            // twice from before are left as they are.
+            repeated = RepeatedFieldName(NameMap, n + 1);
+            if (repeated == 0) break;
+            uint16_t key = 0, ext = 0;
+            ShowMessageWait(145, key, ext, AllBytes());
+            start = FormStart::AtField;
+        }
         status = result == FormResult::Esc ? Status::Cancelled : Status::CarryOn;
         if (status == Status::Cancelled) DropLastFields(NameMap, k);
     } while (status == Status::Cancelled);

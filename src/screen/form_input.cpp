@@ -80,11 +80,14 @@ void GotoField(const FieldList& form, int& i, int n) {
 
 void EditForm(FieldList& form, Confirmation confirm, uint8_t instructions, uint8_t confirmPrompt,
               FormResult& result, bool& changed, const ByteSet& terminators, uint8_t& lastExtended,
-              FormStart start) {
+              FormStart start, int startField) {
     ShowForm(form);
     int i = 0;
     NextField(form, i);
     if (start == FormStart::Question && confirm == Confirmation::Asked) i = form.count + 1;
+    if (start == FormStart::AtField && startField >= 1 && startField <= form.count &&
+        form.entry(startField).inputMode != InputMode::Skipped)
+        i = startField;
     result = FormResult::KeyRead;
     // The last EditLine result, which the confirmation step may keep.
     EditResult lastEdit = EditResult::Continue;

@@ -26,14 +26,15 @@ void GotoField(const FieldList& form, int& i, int n);
 // back to a field.
 enum class Confirmation : uint8_t { Skipped, Asked };
 
-// Where the form begins: at its first field, or (when the question is asked)
-// at the question, for a form shown again after its values were refused.
-enum class FormStart : uint8_t { FirstField, Question };
+// Where the form begins: at its first field, (when the question is asked) at
+// the question, for a form shown again after its values were refused, or at
+// the entry startField, for a form sent back to one value it refused.
+enum class FormStart : uint8_t { FirstField, Question, AtField };
 
 // Edits the form. changed becomes TRUE once a value differs after editing from
 // before (it is never set FALSE here).
 void EditForm(FieldList& form, Confirmation confirm, uint8_t instructions, uint8_t confirmPrompt,
               FormResult& result, bool& changed, const ByteSet& terminators, uint8_t& lastExtended,
-              FormStart start = FormStart::FirstField);
+              FormStart start = FormStart::FirstField, int startField = 0);
 
 } // namespace rx

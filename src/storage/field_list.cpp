@@ -1,6 +1,8 @@
 // Field lists and their operations.
 #include "storage/field_list.h"
 
+#include <algorithm>
+
 namespace rx {
 
 FieldList NameMap;
@@ -62,6 +64,16 @@ void SelectFields(const FieldList& source, const uint16_t* numbers, FieldList& t
         t.inputMode = InputMode::Skipped;
     }
     target.count = static_cast<uint16_t>(i);
+}
+
+int RepeatedFieldName(const FieldList& list, int from) {
+    for (int i = std::max(from, 2); i <= list.count; ++i) {
+        const std::string_view name = list.entry(i).value.view();
+        if (name.empty()) continue;
+        for (int j = 1; j < i; ++j)
+            if (list.entry(j).value.view() == name) return i;
+    }
+    return 0;
 }
 
 } // namespace rx

@@ -58,6 +58,10 @@ void ClearFieldList(FieldList& list);
 void ResetFieldList(FieldList& list, int n, uint16_t capacity);
 void AppendEmptyFields(FieldList& list, int n, uint16_t capacity);
 void DropLastFields(FieldList& list, int n);
+// The first entry from entry from on whose name is not empty and equals the
+// name of an entry before it; 0 when there is none. Names are compared as
+// stored (in capitals once a form has upcased them).
+int RepeatedFieldName(const FieldList& list, int from = 1);
 // numbers: field numbers ended by 0.
 void SelectFields(const FieldList& source, const uint16_t* numbers, FieldList& target);
 

@@ -77,6 +77,26 @@ TEST_F(CreateListScenario, ANewListWithThreeFieldsAndTwoRecords) {
     EXPECT_NE(test::ScreenChar(form, 15, 6), '4');
 }
 
+TEST_F(CreateListScenario, ANameGivenTwiceIsRefusedAndTheFormGoesBackToIt) {
+    Create("abc", 3);
+    s.Type("name\rtown\rName\r\r"); // NAME twice, in other letters
+    const std::size_t message = s.Mark();
+    s.Type(" "); // any key: back to name 3
+    const std::size_t back = s.Mark();
+    s.Press(Scan::End);
+    s.Type("\b\b\b\bpost\r\r"); // another name, then accept
+    s.Type("Smith");
+    s.Press(Scan::F10);
+    s.LeaveProgram();
+    s.RunProgram();
+    EXPECT_TRUE(test::ScreenShowsBlock(s.At(message), 145));
+    // The form again at name 3 (row 14 of a 3-field list), in capitals.
+    EXPECT_EQ(HeadlessCursorRowsAtReads().at(back), 14);
+    EXPECT_EQ(test::ScreenText(s.At(back), 14, 9, 4), "NAME");
+    EXPECT_EQ(File("ABC.DOC"),
+              ListFileBytes("ABC", today, today, {"NAME", "TOWN", "POST"}, {{"Smith", "", ""}}));
+}
+
 TEST_F(CreateListScenario, F10OnAnEmptyFormSavesAnEmptyRecord) {
     Create("EMPTY", 2);
     Names({"A", "B"});

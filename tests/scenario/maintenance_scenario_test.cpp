@@ -148,6 +148,26 @@ TEST_F(MaintenanceScenario, AddTwoFieldsToASevenFieldList) {
     ExpectSameFile(File("L7.DOC"), ListFileBytes("L7", kOld, kOld, fields, want));
 }
 
+TEST_F(MaintenanceScenario, ANewFieldNamedAsAnotherIsRefusedWhereOldTwinsStay) {
+    // A list from before names two fields alike: it opens and takes a field,
+    // but not a third NAME.
+    const Records old = {{"Ann", "Lee"}};
+    Put("TWIN.DOC", ListFileBytes("TWIN", kOld, kOld, {"NAME", "NAME"}, old));
+    Choose('2', "TWIN");
+    Type("1\r");
+    Type("name\r\r"); // refused
+    Type(" ");        // the message; back to name 3
+    Key(Scan::End);
+    Type("\b\b\b\btown\r\r");
+    Type("Leeds");
+    Key(Scan::F10);
+    Leave();
+    Run();
+    EXPECT_GE(SeenWith("Another field already has this name."), 0);
+    ExpectSameFile(File("TWIN.DOC"), ListFileBytes("TWIN", kOld, kOld, {"NAME", "NAME", "TOWN"},
+                                                   {{"Ann", "Lee", "Leeds"}}));
+}
+
 TEST_F(MaintenanceScenario, ATenFieldListGetsNoMoreFields) {
     const Bytes file = ListFileBytes("L10", kOld, kOld, FieldNames(10), Numbered(2, 10));
     Put("L10.DOC", file);

@@ -165,6 +165,7 @@ TEST_F(ListExchange, EveryLimitIsRefusedWithItsRowAndColumnAndNoFile) {
         {"A,B,C,D,E,F,G,H,I,J,K\n1\n", "row 1, column 11: a list has at most 10 fields"},
         {"LONGNAME9\n1\n", "row 1, column 1: the field name \"LONGNAME9\" is longer than 8"},
         {"A,\n1,2\n", "row 1, column 2: a field needs a name"},
+        {"Name,Town,NAME\n1\n", "row 1, column 3: the field name \"NAME\" is that of column 1"},
         {"A,B\n1,2,3\n", "row 2, column 3: the row has 3 values"},
         {"A\n" + v41 + "\n", "row 2, column 1 (A): the value is 41 characters long"},
         {rows255, "row 256, column 1: a list holds at most 254 records"},
