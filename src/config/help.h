@@ -36,6 +36,7 @@ inline constexpr uint8_t MaintenanceMenu = 21;  // the list maintenance menu
 inline constexpr uint8_t Configuration = 22;    // the configuration editor
 inline constexpr uint8_t ExitMenu = 23;         // the exit menu
 inline constexpr uint8_t Opening = 24;          // the opening screen
+inline constexpr uint8_t RecordTable = 35;      // the table of the list (F9 in the record form)
 } // namespace HelpTopic
 
 // Help topic of the current screen: every screen sets it, F1 shows it.

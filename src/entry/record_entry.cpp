@@ -6,6 +6,7 @@
 #include "common/colour_roles.h"
 #include "config/help.h"
 #include "entry/record_form.h"
+#include "entry/record_table.h"
 #include "lists/open_list.h"
 #include "platform/console.h"
 #include "platform/file_routines.h"
@@ -37,6 +38,7 @@ struct Run {
     bool allProtected = false;
     bool anyDeleted = false;
     int displayNumber = 0;
+    int cursorField = 0; // the field the cursor begins on when the record shows
     std::array<bool, kMaxRecords + 2> deleted{};
 
     bool marked(int k) const { return k >= 1 && k <= kMaxRecords && deleted[k]; }
@@ -55,6 +57,16 @@ struct Run {
         int n = 0;
         for (int k = 1; k <= ListHeader.RecordCount(); ++k) n += marked(k) ? 0 : 1;
         return n;
+    }
+    // The number shown for record k: the records up to it not marked.
+    int numberOf(int k) const {
+        int n = 0;
+        for (int i = 1; i <= k; ++i) n += marked(i) ? 0 : 1;
+        return n;
+    }
+    // After a search of every field the cursor begins on the field that matched.
+    void cursorOnMatch() {
+        cursorField = SearchActive && SearchField == kEveryField ? SearchMatchField : 0;
     }
 };
 
@@ -183,16 +195,17 @@ bool LoadRecordToShow(Run& run) {
 
 // One pass of the form over WorkRec; last receives the key that ended it.
 Status EditShownRecord(const Run& run, bool& changed, uint8_t& last, FormStart start) {
-    static const ByteSet appendKeys = Keys({Scan::F10});
-    static const ByteSet browseKeys = Keys(
-        {Scan::F5, Scan::F8, Scan::F10, Scan::PgUp, Scan::PgDn, Scan::CtrlEnd, Scan::CtrlHome});
+    static const ByteSet appendKeys = Keys({Scan::F9, Scan::F10});
+    static const ByteSet browseKeys = Keys({Scan::F5, Scan::F8, Scan::F9, Scan::F10, Scan::PgUp,
+                                            Scan::PgDn, Scan::CtrlEnd, Scan::CtrlHome});
     FormResult result{};
     if (run.allProtected)
         EditForm(WorkRec, Confirmation::Asked, 103, 103, result, changed, AllBytes(), last);
     else if (run.appendMode)
         EditForm(WorkRec, Confirmation::Asked, 5, 6, result, changed, appendKeys, last, start);
     else
-        EditForm(WorkRec, Confirmation::Skipped, 103, 103, result, changed, browseKeys, last);
+        EditForm(WorkRec, Confirmation::Skipped, 103, 103, result, changed, browseKeys, last,
+                 FormStart::FirstField, run.cursorField);
     if (run.allProtected && last == Scan::F1) ShowHelp();
     return FromForm(result);
 }
@@ -244,8 +257,16 @@ void FindNextMatch(Run& run) {
         run.displayNumber = shownNumber;
         return;
     }
-    run.displayNumber = 0;
-    for (int k = 1; k <= CurrentRecord; ++k) run.displayNumber += run.marked(k) ? 0 : 1;
+    run.displayNumber = run.numberOf(CurrentRecord);
+    run.cursorOnMatch();
+}
+
+// F9: the table of the list; Enter there shows the record chosen.
+void ShowTable(Run& run) {
+    uint16_t chosen = CurrentRecord;
+    if (ShowRecordTable(CurrentRecord, run.deleted, chosen) != TableChoice::Chosen) return;
+    CurrentRecord = chosen;
+    run.displayNumber = run.numberOf(chosen);
 }
 
 // The key that ended the form in browse mode moves to another record. Returns
@@ -259,6 +280,10 @@ bool FollowBrowseKey(Run& run, uint8_t last, Status& status) {
         break;
     case Scan::F8:
         FindNextMatch(run);
+        status = Status::CarryOn;
+        break;
+    case Scan::F9:
+        ShowTable(run);
         status = Status::CarryOn;
         break;
     case Scan::F10:
@@ -331,6 +356,7 @@ void EditRecords(Status& status, EntryMode mode, SaveRule save) {
     run.appendMode = mode == EntryMode::Append;
     run.alwaysSave = save == SaveRule::Always;
     SetUpForm(run);
+    run.cursorOnMatch();
 
     bool keepValues = false; // back to the form after a refused leave or record
     // After a refused record the form comes back at its question, so that a
@@ -346,6 +372,14 @@ void EditRecords(Status& status, EntryMode mode, SaveRule save) {
         uint8_t last = 0;
         status = EditShownRecord(run, changed, last, start);
         start = FormStart::FirstField;
+        run.cursorField = 0;
+        if (run.appendMode && last == Scan::F9 && status == Status::Finished) {
+            // The table while typing: a look at the list, then the same form.
+            uint16_t chosen = 0;
+            ShowRecordTable(static_cast<uint16_t>(ListHeader.RecordCount()), run.deleted, chosen);
+            keepValues = true;
+            continue;
+        }
         if (status == Status::Cancelled) {
             if (LeaveOnEsc(run)) break;
             keepValues = true;

@@ -26,15 +26,27 @@ enum class Step { ListName, Field, Text, Done };
 constexpr int kTextRow = 9;
 constexpr int kTextColumn = 26;
 
-// The text form: the chosen field's name on row 9 and the input area beside
-// it; KeyRec one empty field there.
-void ShowTextScreen(const PickedFields& picked) {
+// F6 in the picker marks every line: the text is then looked for in every
+// field. The one field of a list picked with F4 stays that field.
+bool EveryFieldPicked(const PickedFields& picked) {
+    for (int i = 1; i <= NameMap.count; ++i)
+        if (NameMap.entry(i).inputMode != InputMode::Stop) return false;
+    return NameMap.count > 1 || (NameMap.count == 1 && picked[0] == 0);
+}
+
+// The text form: the chosen field's name (or block 235, every field) on row 9
+// and the input area beside it; KeyRec one empty field there.
+void ShowTextScreen(const PickedFields& picked, uint16_t field) {
     ClearScreen();
     ShowCatalogueText(26);
-    const uint16_t firstRow = NameMap.entry(1).row;
-    NameMap.entry(1).row = kTextRow;
-    ShowPickOrder(NameMap, 1, picked, Rect{kTextRow, 16, kTextRow, 55});
-    NameMap.entry(1).row = firstRow;
+    if (field == kEveryField) {
+        ShowCatalogueText(235);
+    } else {
+        const uint16_t firstRow = NameMap.entry(1).row;
+        NameMap.entry(1).row = kTextRow;
+        ShowPickOrder(NameMap, 1, picked, Rect{kTextRow, 16, kTextRow, 55});
+        NameMap.entry(1).row = firstRow;
+    }
     PaintArea(kTextRow, kTextColumn, kTextRow, kTextColumn + kValueCapacity - 1, kRoleInputArea);
     ResetFieldList(KeyRec, 1, kValueCapacity);
     FieldEntry& text = KeyRec.entry(1);
@@ -91,6 +103,7 @@ void SearchList(Status& status) {
     SearchText.clear();
     SearchField = 1;
     PickedFields picked{};
+    uint16_t field = 1;
     Step step = Step::ListName;
     while (step != Step::Done) {
         switch (step) {
@@ -106,20 +119,21 @@ void SearchList(Status& status) {
         case Step::Field:
             HelpContext = HelpTopic::SearchField;
             PickFields(NameMap, kSearchListPick, picked, status);
+            field = EveryFieldPicked(picked) ? kEveryField : picked[0];
             if (status == Status::Cancelled)
                 step = Step::ListName;
-            else if (picked[0] == 0)
-                Bell(); // one field must be picked
-            else
+            else if (field == kEveryField || picked[0] != 0)
                 step = Step::Text;
+            else
+                Bell(); // one field (or every field) must be picked
             break;
         case Step::Text:
-            ShowTextScreen(picked);
+            ShowTextScreen(picked, field);
             if (!ReadSearchText()) {
                 step = Step::Field;
                 break;
             }
-            FindFirst(picked[0]);
+            FindFirst(field);
             for (int i = 1; i <= NameMap.count; ++i) NameMap.entry(i).inputMode = InputMode::Stop;
             ClearScreen();
             ShowCatalogueText(26);

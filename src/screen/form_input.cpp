@@ -84,6 +84,9 @@ void EditForm(FieldList& form, Confirmation confirm, uint8_t instructions, uint8
     ShowForm(form);
     int i = 0;
     NextField(form, i);
+    if (startField >= 1 && startField <= form.count &&
+        form.entry(startField).inputMode == InputMode::Stop)
+        i = startField;
     if (start == FormStart::Question && confirm == Confirmation::Asked) i = form.count + 1;
     if (start == FormStart::AtField && startField >= 1 && startField <= form.count &&
         form.entry(startField).inputMode != InputMode::Skipped)

@@ -32,7 +32,8 @@ enum class Confirmation : uint8_t { Skipped, Asked };
 enum class FormStart : uint8_t { FirstField, Question, AtField };
 
 // Edits the form. changed becomes TRUE once a value differs after editing from
-// before (it is never set FALSE here).
+// before (it is never set FALSE here). The cursor begins on startField when
+// that field is a stop, else on the first stop.
 void EditForm(FieldList& form, Confirmation confirm, uint8_t instructions, uint8_t confirmPrompt,
               FormResult& result, bool& changed, const ByteSet& terminators, uint8_t& lastExtended,
               FormStart start = FormStart::FirstField, int startField = 0);

@@ -1,6 +1,8 @@
 // FindNext, UpcaseText and the search state.
 #include "storage/record_search.h"
 
+#include <algorithm>
+
 #include "storage/field_list.h"
 #include "storage/letters.h"
 #include "storage/list_file.h"
@@ -11,6 +13,7 @@ namespace rx {
 bool SearchActive = false;
 PString<40> SearchText;
 uint16_t SearchField = 1;
+uint16_t SearchMatchField = 0;
 
 namespace {
 
@@ -29,15 +32,21 @@ void FindNext(uint16_t /*capacity: KeyRec holds 40*/, const PString<40>& text, u
     ResetFieldList(KeyRec, NameMap.count, kValueCapacity);
     const uint16_t start = CurrentRecord;
     found = false;
-    for (int r = start; r <= ListHeader.RecordCount(); ++r) {
+    SearchMatchField = 0;
+    // Field 0 searches every field of the record, from the first.
+    const int first = field == kEveryField ? 1 : field;
+    const int last = field == kEveryField ? KeyRec.count : field;
+    for (int r = start; r <= ListHeader.RecordCount() && !found; ++r) {
         CurrentRecord = static_cast<uint16_t>(r);
         ReadRecord(KeyRec);
-        if (field < 1 || field > KeyRec.count) continue;
-        EditText& value = KeyRec.entry(field).value;
-        UpcaseText(value);
-        if (Contains(value.view(), text.view())) {
-            found = true;
-            break;
+        for (int f = std::max(first, 1); f <= last && f <= KeyRec.count; ++f) {
+            EditText& value = KeyRec.entry(f).value;
+            UpcaseText(value);
+            if (Contains(value.view(), text.view())) {
+                found = true;
+                SearchMatchField = static_cast<uint16_t>(f);
+                break;
+            }
         }
     }
     ClearFieldList(KeyRec);

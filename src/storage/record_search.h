@@ -15,10 +15,15 @@ extern bool SearchActive;
 // The text searched for, in capitals, and the number (1..n) of the field searched.
 extern PString<40> SearchText;
 extern uint16_t SearchField;
+// SearchField for a search of every field of each record.
+inline constexpr uint16_t kEveryField = 0;
+// The field (1..n) in which the last FindNext found the text; 0 when it found none.
+extern uint16_t SearchMatchField;
 
-// Looks for text in field `field` of the records from CurrentRecord to the
-// last, ignoring the case of letters. found: CurrentRecord is then that record;
-// otherwise CurrentRecord is one before where the search began.
+// Looks for text in field `field` (every field for kEveryField) of the records
+// from CurrentRecord to the last, ignoring the case of letters. found:
+// CurrentRecord is then that record; otherwise CurrentRecord is one before
+// where the search began.
 void FindNext(uint16_t capacity, const PString<40>& text, uint16_t field, bool& found);
 
 // Every small letter becomes its capital: a to z, and the accented small
