@@ -17,6 +17,7 @@
 #include "platform/critical_error.h"
 #include "platform/fcb.h"
 #include "platform/file_routines.h"
+#include "platform/trash.h"
 #include "storage/field_list.h"
 #include "storage/list_file.h"
 #include "storage/record_search.h"
@@ -566,7 +567,12 @@ bool ReadImportValues(const ImportRows& rows, bool truncate, ImportTable& table,
     return true;
 }
 
-bool CreateImportFile(const ImportRequest& request, const std::string& name, std::string& error) {
+TrashKeep::~TrashKeep() {
+    if (!name.empty()) DropFromTrash(drive, name);
+}
+
+bool CreateImportFile(const ImportRequest& request, const std::string& name, TrashKeep& kept,
+                      std::string& error) {
     // Refused when the name is taken, unless the list is to be replaced.
     Fcb& fcb = ListFcb;
     MakeFcb(fcb, request.drive, name, kListExtension);
@@ -579,6 +585,9 @@ bool CreateImportFile(const ImportRequest& request, const std::string& name, std
                     " (--replace replaces it)";
             return false;
         }
+        kept.drive = request.drive - 'A' + 1;
+        if (!LinkIntoTrash(kept.drive, name + "." + std::string(kListExtension), kept.name, error))
+            return false;
     } else if (status == FileStatus::CriticalError) {
         error = CriticalText(request.drive);
         return false;
@@ -660,15 +669,90 @@ bool ImportList(const ImportRequest& request, std::string_view text, ImportResul
     if (!ValidDrive(request.drive, error)) return false;
     ImportRows rows;
     ImportTable table;
+    TrashKeep kept; // the list replaced stays in the drive's trash, unless the import fails
     if (!CheckImportText(text, request.format, rows, error) ||
         !ReadImportNames(rows, request.truncate, table, result, error) ||
         !ReadImportValues(rows, request.truncate, table, result, error) ||
-        !CreateImportFile(request, name, error) ||
+        !CreateImportFile(request, name, kept, error) ||
         !WriteImportedList(request.drive, name, table, error))
         return false;
+    kept.name.clear(); // the import landed
     result.listName = name;
     result.records = static_cast<int>(table.values.size());
     result.fields = static_cast<int>(table.names.size());
+    return true;
+}
+
+} // namespace rx
+
+namespace rx {
+
+bool TrashListing(char drive, std::string& text, std::string& error) {
+    if (!ValidDrive(drive, error)) return false;
+    std::vector<TrashEntry> entries;
+    if (!ListTrash(drive - 'A' + 1, entries, error)) return false;
+    text.clear();
+    if (entries.empty()) {
+        text = "The trash of " + DriveText(drive) + " is empty.\n";
+        return true;
+    }
+    text = "Lists in the trash of " + DriveText(drive) + " (the newest last):\n";
+    for (const TrashEntry& e : entries) {
+        std::string line = e.listName;
+        line.resize(std::max<std::size_t>(line.size(), 10), ' ');
+        text += line + "deleted " + e.when + "\n";
+    }
+    return true;
+}
+
+bool RestoreList(const RestoreRequest& request, std::string& restored, std::string& warning,
+                 std::string& error) {
+    const QuietCriticalErrors quiet;
+    std::string name, target;
+    if (!RequestedListName(request.listName, name, error)) return false;
+    if (!RequestedListName(request.newName.empty() ? request.listName : request.newName, target,
+                           error))
+        return false;
+    if (!ValidDrive(request.drive, error)) return false;
+    const int drive = request.drive - 'A' + 1;
+    std::vector<TrashEntry> entries;
+    if (!ListTrash(drive, entries, error)) return false;
+    const auto newest = std::find_if(entries.rbegin(), entries.rend(),
+                                     [&](const TrashEntry& e) { return e.listName == name; });
+    if (newest == entries.rend()) {
+        error = "there is no list " + name + " in the trash of " + DriveText(request.drive);
+        return false;
+    }
+    const std::string fileName = target + "." + std::string(kListExtension);
+    switch (RestoreFromTrash(drive, newest->fileName, fileName, error)) {
+    case RestoreResult::Done:
+        break;
+    case RestoreResult::NameTaken:
+        error = "a list " + target + " already exists on " + DriveText(request.drive) +
+                " (--as NAME restores it under another name)";
+        return false;
+    case RestoreResult::Failed:
+        error = "the list cannot be restored: " + error;
+        return false;
+    }
+    restored = target;
+    if (target == name) return true;
+
+    // Under a new name the header names the list as a rename does.
+    Fcb& fcb = ListFcb;
+    MakeFcb(fcb, request.drive, target, kListExtension);
+    FileStatus status = FileStatus::Failed;
+    FcbOpen(fcb, status);
+    if (status == FileStatus::Ok) {
+        PrepareListFcb(fcb);
+        ReadListHeader();
+        std::fill_n(ListHeader.b.begin() + HeaderOffset::ListName, 8, uint8_t{' '});
+        std::copy(target.begin(), target.end(), ListHeader.b.begin() + HeaderOffset::ListName);
+        WriteListHeader();
+        FcbClose(fcb, status);
+    }
+    if (status != FileStatus::Ok || lastCriticalCode != kNoCriticalError)
+        warning = "the header of " + target + " still names it " + name;
     return true;
 }
 

@@ -78,12 +78,40 @@ bool ReadImportNames(const ImportRows& rows, bool truncate, ImportTable& table,
 // record fits a list record.
 bool ReadImportValues(const ImportRows& rows, bool truncate, ImportTable& table,
                       ImportResult& result, std::string& error);
+// A copy of a list an import replaces, kept in the trash of its drive; the
+// destructor takes it out again unless name was cleared (the import landed).
+struct TrashKeep {
+    int drive = 0;
+    std::string name; // in the trash folder; empty: nothing kept
+    TrashKeep() = default;
+    TrashKeep(const TrashKeep&) = delete;
+    TrashKeep& operator=(const TrashKeep&) = delete;
+    ~TrashKeep();
+};
+
 // 4. The list file created in ListFcb: refused when the name is taken, unless
-// request.replace.
-bool CreateImportFile(const ImportRequest& request, const std::string& name, std::string& error);
+// request.replace, when the list replaced is kept in the trash (kept).
+bool CreateImportFile(const ImportRequest& request, const std::string& name, TrashKeep& kept,
+                      std::string& error);
 // 5. The header and the records written and the list closed, as creating the
 // list and saving its records would leave it.
 bool WriteImportedList(char drive, const std::string& name, const ImportTable& table,
                        std::string& error);
+
+// The lists in the trash of drive (a letter), as lines for the shell: the
+// list's name and when it went, the newest last.
+bool TrashListing(char drive, std::string& text, std::string& error);
+
+struct RestoreRequest {
+    std::string listName; // the list in the trash; the newest of that name is restored
+    std::string newName;  // the name it comes back under; empty: its own
+    char drive = 'B';
+};
+
+// Puts a list of the trash back on its drive, refusing a name in use.
+// restored: the name it is kept under; warning: set when it came back but its
+// header could not be given the new name.
+bool RestoreList(const RestoreRequest& request, std::string& restored, std::string& warning,
+                 std::string& error);
 
 } // namespace rx

@@ -84,6 +84,8 @@ void FcbOpen(Fcb& fcb, FileStatus& status);
 void FcbClose(Fcb& fcb, FileStatus& status);
 void FcbCreate(Fcb& fcb, FileStatus& status);
 void FcbDelete(Fcb& fcb, FileStatus& status);
+// As FcbDelete, but the files go into the drive's trash (platform/trash.h).
+void FcbTrash(Fcb& fcb, FileStatus& status);
 void FcbRename(Fcb& fcb, FileStatus& status);
 void FcbSearchFirst(Fcb& fcb, SearchEntry& buffer, FileStatus& status);
 void FcbSearchNext(Fcb& fcb, SearchEntry& buffer, FileStatus& status);

@@ -26,6 +26,7 @@
 #include "platform/home.h"
 #include "platform/list_locks.h"
 #include "platform/shadow_files.h"
+#include "platform/trash.h"
 
 namespace rx {
 
@@ -405,7 +406,10 @@ FileStatus Close(Fcb& fcb) {
     return result == Attempted::Done ? FileStatus::Ok : FileStatus::CriticalError;
 }
 
-FileStatus Delete(Fcb& fcb) {
+// How Delete lets a file go: removed, or moved into the drive's trash.
+enum class Removal : uint8_t { Remove, Trash };
+
+FileStatus Delete(Fcb& fcb, Removal removal) {
     Fields pattern{};
     const int drive = NamedDrive(fcb, Wildcards::Allowed, pattern);
     if (drive == 0) return FileStatus::Failed;
@@ -426,9 +430,12 @@ FileStatus Delete(Fcb& fcb) {
                 lastRefusal = FileRefusal::InUse;
                 return Failed();
             }
-            if (::unlinkat(dir.get(), entry.name.c_str(), 0) != 0) {
-                if (errno == ENOENT) continue;
-                return WriteError(errno);
+            const int failed = removal == Removal::Trash ? MoveIntoTrash(dir.get(), entry.name)
+                               : ::unlinkat(dir.get(), entry.name.c_str(), 0) == 0 ? 0
+                                                                                   : errno;
+            if (failed != 0) {
+                if (failed == ENOENT) continue;
+                return WriteError(failed);
             }
             removedAny = true;
         }
@@ -579,7 +586,10 @@ void FcbCreate(Fcb& fcb, FileStatus& status) {
     WithStatus(status, [&] { return Create(fcb); });
 }
 void FcbDelete(Fcb& fcb, FileStatus& status) {
-    WithStatus(status, [&] { return Delete(fcb); });
+    WithStatus(status, [&] { return Delete(fcb, Removal::Remove); });
+}
+void FcbTrash(Fcb& fcb, FileStatus& status) {
+    WithStatus(status, [&] { return Delete(fcb, Removal::Trash); });
 }
 void FcbRename(Fcb& fcb, FileStatus& status) {
     WithStatus(status, [&] { return Rename(fcb); });

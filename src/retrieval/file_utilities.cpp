@@ -294,10 +294,11 @@ void DeleteList(Status& status) {
     OpenList(kDeleteListOptions, status, 85, 19);
     if (status == Status::Cancelled) return;
     ShowWorkingScreen();
-    // The dialogue left the list open; nothing was written through it.
+    // The dialogue left the list open; nothing was written through it. The
+    // file goes into the drive's trash, from which rosterix restore takes it.
     FcbAbandon(ListFcb);
     FileStatus deleted = FileStatus::Failed;
-    FcbDelete(ListFcb, deleted);
+    FcbTrash(ListFcb, deleted);
     InitListHeader();
     if (deleted != FileStatus::Ok) Fail(142, status);
 }

@@ -119,13 +119,17 @@ void SearchList(Status& status) {
         case Step::Field:
             HelpContext = HelpTopic::SearchField;
             PickFields(NameMap, kSearchListPick, picked, status);
-            field = EveryFieldPicked(picked) ? kEveryField : picked[0];
-            if (status == Status::Cancelled)
+            if (status == Status::Cancelled) {
                 step = Step::ListName;
-            else if (field == kEveryField || picked[0] != 0)
+            } else if (EveryFieldPicked(picked)) {
+                field = kEveryField;
                 step = Step::Text;
-            else
+            } else if (picked[0] != 0) {
+                field = picked[0];
+                step = Step::Text;
+            } else {
                 Bell(); // one field (or every field) must be picked
+            }
             break;
         case Step::Text:
             ShowTextScreen(picked, field);

@@ -20,7 +20,9 @@ constexpr std::string_view kUsage =
     "                            [--replace] [--truncate]\n"
     "       rosterix labels NAME [--drive X] --sheet S [--fields 1,2,3] [--start N]\n"
     "                            [--offset X,Y] [--down] --output FILE.pdf\n"
-    "       rosterix labels --alignment --sheet S [--offset X,Y] --output FILE.pdf\n";
+    "       rosterix labels --alignment --sheet S [--offset X,Y] --output FILE.pdf\n"
+    "       rosterix trash [--drive X]\n"
+    "       rosterix restore NAME [--drive X] [--as NEW]\n";
 
 constexpr std::string_view kHelp =
     "Rosterix keeps mailing lists of up to 254 records with 1 to 10 fields.\n"
@@ -32,6 +34,9 @@ constexpr std::string_view kHelp =
     "                  fields; the list is named after the file unless --name is given\n"
     "  labels NAME     write the labels of list NAME as a PDF laid out on a sheet of labels;\n"
     "                  print it at 100 % (actual size), not \"fit to page\"\n"
+    "  trash           show the lists in the trash of the drive: a list deleted, or\n"
+    "                  replaced by an import, waits there (the last 20 of each drive)\n"
+    "  restore NAME    put list NAME back from the trash (--as NEW: under another name)\n"
     "\n"
     "  --drive X       the drive of the list, A to K (default B)\n"
     "  --format F      csv or tsv (default: tsv for a .tsv file name, otherwise csv)\n"
@@ -206,6 +211,51 @@ bool OptionValue(const std::vector<std::string_view>& args, std::size_t& i, std:
     return true;
 }
 
+// trash [--drive X] and restore NAME [--drive X] [--as NEW].
+int TrashCommand(const std::vector<std::string_view>& args, bool restore,
+                 bool (*prepareHome)(std::string& error)) {
+    char drive = 'B';
+    std::string name, newName;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string_view a = args[i];
+        if ((a == "--drive" || (a == "--as" && restore)) && i + 1 < args.size()) {
+            const std::string_view v = args[++i];
+            if (a == "--as") {
+                newName = v;
+                continue;
+            }
+            char d = v.empty() ? 0 : v[0];
+            if (d >= 'a' && d <= 'z') d = static_cast<char>(d - 0x20);
+            if (d < 'A' || d > 'K' || (v.size() != 1 && !(v.size() == 2 && v[1] == ':')))
+                return Usage("--drive takes a drive letter from A to K");
+            drive = d;
+        } else if (a == "--drive" || a == "--as") {
+            return Usage(std::string(a) + " needs a value");
+        } else if (a.size() > 1 && a[0] == '-') {
+            return Usage("unknown option " + std::string(a));
+        } else if (restore && name.empty()) {
+            name = a;
+        } else {
+            return Usage("unexpected argument " + std::string(a));
+        }
+    }
+    if (restore && name.empty()) return Usage("restore needs the NAME of a list in the trash");
+    std::string error;
+    if (!prepareHome(error)) return Fail(error);
+    if (!restore) {
+        std::string text;
+        if (!TrashListing(drive, text, error)) return Fail(error);
+        return WriteToStandardOutput(text) ? kExitOk : kExitFailure;
+    }
+    RestoreRequest request{name, newName, drive};
+    std::string restored, warning;
+    if (!RestoreList(request, restored, warning, error)) return Fail(error);
+    WriteToStandardError("rosterix: list " + restored + " restored on drive " +
+                         std::string(1, drive) + ":" + (warning.empty() ? "" : "; " + warning) +
+                         "\n");
+    return kExitOk;
+}
+
 int RunCommandLine(int argc, const char* const* argv, bool (*prepareHome)(std::string& error)) {
     if (argc <= 1) return kRunProgram;
     const std::string_view command = argv[1];
@@ -221,6 +271,9 @@ int RunCommandLine(int argc, const char* const* argv, bool (*prepareHome)(std::s
         return WriteToStandardOutput(SheetListText()) ? kExitOk : kExitFailure;
     if (command == "labels")
         return RunLabelsCommand(std::vector<std::string_view>(argv + 2, argv + argc), prepareHome);
+    if (command == "trash" || command == "restore")
+        return TrashCommand(std::vector<std::string_view>(argv + 2, argv + argc),
+                            command == "restore", prepareHome);
     if (command != "export" && command != "import")
         return Usage(command[0] == '-' ? "unknown option " + std::string(command)
                                        : "unknown command " + std::string(command));

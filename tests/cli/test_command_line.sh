@@ -68,4 +68,21 @@ for refused in "--sheet 9999" "--sheet 5160 --start 31" "--sheet 5160 --offset 6
 done
 "$program" labels nothere --sheet 5160 --output "$tmp/r.pdf" 2>/dev/null; [ $? -eq 1 ] || fail "missing list: exit is not 1"
 "$program" labels members --output "$tmp/r.pdf" 2>/dev/null; [ $? -eq 2 ] || fail "no --sheet: exit is not 2"
+# An import with --replace keeps the list it replaces in the trash of its drive;
+# restore brings it back, byte for byte, refusing a name in use.
+cp "$ROSTERIX_HOME/B/CLUB.DOC" "$tmp/club-before.doc"
+[ "$("$program" trash)" = "The trash of drive B: is empty." ] || fail "trash of a fresh drive: '$("$program" trash)'"
+printf 'name\nLee\n' >"$tmp/new.csv"
+"$program" import "$tmp/new.csv" --name club --replace 2>/dev/null || fail "import --replace exit $?"
+"$program" trash >"$tmp/trash" || fail "trash exit $?"
+[ "$(sed -n 1p "$tmp/trash")" = "Lists in the trash of drive B: (the newest last):" ] || fail "trash said '$(cat "$tmp/trash")'"
+grep -Eq '^CLUB      deleted [0-9]{4}-[0-9]{2}-[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2}$' "$tmp/trash" || fail "trash line '$(cat "$tmp/trash")'"
+"$program" restore club 2>"$tmp/err"; [ $? -eq 1 ] || fail "restore over a list in use: exit is not 1"
+grep -q "a list CLUB already exists on drive B: (--as NAME restores it under another name)" "$tmp/err" || fail "restore said '$(cat "$tmp/err")'"
+"$program" restore club --as old 2>"$tmp/err" || fail "restore --as exit $?: $(cat "$tmp/err")"
+grep -qx "rosterix: list OLD restored on drive B:" "$tmp/err" || fail "restore said '$(cat "$tmp/err")'"
+cmp <(tail -c +9 "$ROSTERIX_HOME/B/OLD.DOC") <(tail -c +9 "$tmp/club-before.doc") || fail "the restored list differs beyond its name"
+[ "$(head -c 8 "$ROSTERIX_HOME/B/OLD.DOC")" = "OLD     " ] || fail "the restored header is not named OLD"
+"$program" restore club >/dev/null 2>&1; [ $? -eq 1 ] || fail "restore from an empty trash: exit is not 1"
+"$program" restore >/dev/null 2>&1; [ $? -eq 2 ] || fail "restore without a name: exit is not 2"
 echo "command line: pass"

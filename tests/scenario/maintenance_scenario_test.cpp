@@ -316,6 +316,34 @@ TEST_F(MaintenanceScenario, FindingATextAndTheNextOne) {
     ExpectSameFile(File("PEOPLE.DOC"), file);
 }
 
+TEST_F(MaintenanceScenario, FindingATextInEveryFieldPutsTheCursorWhereItIs) {
+    const Records people = {
+        {"John Smith", "Leeds"}, {"Ann Lee", "Smithfield"}, {"Mo Beta", "Hull"}};
+    const Bytes file = ListFileBytes("PEOPLE", kOld, kOld, {"NAME", "TOWN"}, people);
+    Put("PEOPLE.DOC", file);
+    Choose('4', "PEOPLE");
+    Key(Scan::F6); // every field
+    Key(Scan::F10);
+    Type("smi\r"); // record 1, in NAME
+    Key(Scan::F8); // record 2, in TOWN
+    Key(Scan::F8); // no further: message 87
+    Type("x");
+    Key(Scan::F10);
+    Leave();
+    Run();
+    const int text = SeenAt(9, 13, "Every field");
+    ASSERT_GE(text, 0) << "the text screen names every field in place of one";
+    const int first = SeenAt(16, 3, "F8", text);
+    ASSERT_GE(first, 0);
+    const auto& rows = HeadlessCursorRowsAtReads();
+    EXPECT_EQ(test::Seen(static_cast<std::size_t>(first), 9, 27, 10), "John Smith");
+    EXPECT_EQ(rows.at(static_cast<std::size_t>(first)), 9) << "the cursor in NAME";
+    EXPECT_EQ(test::Seen(static_cast<std::size_t>(first + 1), 10, 27, 10), "Smithfield");
+    EXPECT_EQ(rows.at(static_cast<std::size_t>(first + 1)), 10) << "the cursor in TOWN";
+    EXPECT_GE(SeenAt(10, 13, "No further record", first), 0);
+    ExpectSameFile(File("PEOPLE.DOC"), file);
+}
+
 // Records a, b, c with b deleted in the browse: F8 on a with no further match
 // stays on a, numbered 1, and what is typed there is kept.
 TEST_F(MaintenanceScenario, F8WithoutAFurtherMatchStaysOnTheRecordShown) {

@@ -9,12 +9,14 @@
 #include <string>
 #include <vector>
 
+#include "exchange/list_exchange.h"
 #include "lists/list_name_dialogue.h"
 #include "platform/critical_error.h"
 #include "platform/fcb.h"
 #include "platform/file_routines.h"
 #include "platform/headless.h"
 #include "platform/keys.h"
+#include "platform/trash.h"
 #include "retrieval/file_utilities.h"
 #include "storage/field_list.h"
 #include "storage/list_file.h"
@@ -85,7 +87,7 @@ class FileUtilitiesTest : public ::testing::Test {
         HeadlessRecordScreens(true);
         HeadlessSetExhaustedLimit(1000); // a message waits for a key: the script's end gives Esc
         for (char d : {'B', 'C'})
-            for (const auto& e : fs::directory_iterator(home.drive(d))) fs::remove(e.path());
+            for (const auto& e : fs::directory_iterator(home.drive(d))) fs::remove_all(e.path());
         for (const auto& [path, bytes] : files) home.write(path[0], path.substr(2), bytes);
         ListHeader.b.fill(0);
         std::fill_n(ListHeader.b.begin(), 8, uint8_t{' '});
@@ -102,16 +104,29 @@ class FileUtilitiesTest : public ::testing::Test {
         return status;
     }
 
-    // Every file of drives B and C, hidden ones too, as "B:NAME.DOC".
+    // Every file of drives B and C, hidden ones too, as "B:NAME.DOC"; the
+    // trash folders are looked at by Trash.
     std::vector<std::string> Files() const {
         std::vector<std::string> names;
         for (char d : {'B', 'C'})
             for (const auto& e : fs::directory_iterator(home.drive(d)))
-                names.push_back(std::string(1, d) + ":" + e.path().filename().string());
+                if (e.path().filename() != kTrashFolder)
+                    names.push_back(std::string(1, d) + ":" + e.path().filename().string());
         std::sort(names.begin(), names.end());
         return names;
     }
     Bytes Read(const std::string& path) const { return home.read(path[0], path.substr(2)); }
+    // The lists in the trash of drive B, oldest first, and their bytes.
+    std::vector<std::pair<std::string, Bytes>> Trash() const {
+        std::vector<TrashEntry> entries;
+        std::string error;
+        EXPECT_TRUE(ListTrash(2, entries, error)) << error;
+        std::vector<std::pair<std::string, Bytes>> lists;
+        for (const TrashEntry& e : entries)
+            lists.emplace_back(e.listName,
+                               Read("B:" + std::string(kTrashFolder) + "/" + e.fileName));
+        return lists;
+    }
 
     bool Shown(uint8_t block) const {
         for (const std::string& s : HeadlessScreensAtReads())
@@ -302,13 +317,14 @@ TEST_F(FileUtilitiesTest, CopyMakesTheSameFileUnderTheNewName) {
     EXPECT_EQ(std::string(ListHeader.b.begin(), ListHeader.b.begin() + 8), "COPY    ");
 }
 
-TEST_F(FileUtilitiesTest, DeleteRemovesTheFileAndItsNameFieldStartsEmpty) {
+TEST_F(FileUtilitiesTest, DeleteMovesTheFileIntoTheTrashAndItsNameFieldStartsEmpty) {
     const Bytes one = List("ONE", kThree, Numbered(2, 3, "a"));
     const Bytes two = List("TWO", kThree, Numbered(2, 3, "b"));
     Begin({{"B:ONE.DOC", one}, {"B:TWO.DOC", two}});
     std::copy_n("ONE     ", 8, ListHeader.b.begin()); // the name used last
     EXPECT_EQ(Run(DeleteList, "one\r\r"), Status::Done);
     EXPECT_EQ(Files(), std::vector<std::string>{"B:TWO.DOC"});
+    EXPECT_EQ(Trash(), (std::vector<std::pair<std::string, Bytes>>{{"ONE", one}}));
     ListHeaderBytes fresh = ListHeader;
     InitListHeader();
     EXPECT_EQ(fresh.b, ListHeader.b) << "the header is reset";
@@ -317,6 +333,53 @@ TEST_F(FileUtilitiesTest, DeleteRemovesTheFileAndItsNameFieldStartsEmpty) {
     EXPECT_EQ(Run(DeleteList, "two\r\r"), Status::Done);
     EXPECT_EQ(test::ScreenText(HeadlessScreensAtReads().at(reads), 15, 44, 8), "        ");
     EXPECT_EQ(Files(), std::vector<std::string>{});
+    EXPECT_EQ(Trash(), (std::vector<std::pair<std::string, Bytes>>{{"ONE", one}, {"TWO", two}}));
+}
+
+TEST_F(FileUtilitiesTest, TheTrashKeepsTheLastTwentyListsAndTheDirectoryNeverShowsIt) {
+    Begin({});
+    for (int k = 1; k <= kTrashKept + 1; ++k) {
+        const std::string name = "L" + std::to_string(k);
+        home.write('B', name + ".DOC", List(name, kThree, Numbered(1, 3, name)));
+        EXPECT_EQ(Run(DeleteList, name + "\r\r"), Status::Done);
+    }
+    const auto trash = Trash();
+    ASSERT_EQ(trash.size(), static_cast<std::size_t>(kTrashKept));
+    EXPECT_EQ(trash.front().first, "L2") << "the oldest, L1, left first";
+    EXPECT_EQ(trash.back().first, "L21");
+
+    // A directory search of the drive lists no list at all.
+    Fcb search{};
+    MakeFcb(search, 'B', "????????", "DOC");
+    SearchEntry found{};
+    FileStatus status = FileStatus::Ok;
+    FcbSearchFirst(search, found, status);
+    EXPECT_EQ(status, FileStatus::Failed);
+}
+
+TEST_F(FileUtilitiesTest, ARestoredListIsByteForByteTheDeletedOneAndANameInUseIsRefused) {
+    const Bytes one = List("ONE", kThree, Numbered(3, 3, "a"));
+    Begin({{"B:ONE.DOC", one}});
+    ASSERT_EQ(Run(DeleteList, "one\r\r"), Status::Done);
+    home.write('B', "ONE.DOC", List("ONE", kFive, Numbered(1, 5, "new")));
+
+    std::string restored, warning, error;
+    EXPECT_FALSE(RestoreList({"one", "", 'B'}, restored, warning, error));
+    EXPECT_NE(error.find("already exists"), std::string::npos) << error;
+    EXPECT_EQ(Trash().size(), 1u) << "a refused restore leaves the list in the trash";
+
+    ASSERT_TRUE(RestoreList({"one", "other", 'B'}, restored, warning, error)) << error;
+    EXPECT_EQ(restored, "OTHER");
+    EXPECT_EQ(warning, "");
+    EXPECT_EQ(Read("B:OTHER.DOC"), List("OTHER", kThree, Numbered(3, 3, "a")))
+        << "the records as they were, the header naming the list it came back as";
+    EXPECT_TRUE(Trash().empty());
+
+    ASSERT_EQ(Run(DeleteList, "other\r\r"), Status::Done);
+    ASSERT_TRUE(RestoreList({"OTHER", "", 'B'}, restored, warning, error)) << error;
+    EXPECT_EQ(Read("B:OTHER.DOC"), List("OTHER", kThree, Numbered(3, 3, "a")));
+    EXPECT_FALSE(RestoreList({"gone", "", 'B'}, restored, warning, error));
+    EXPECT_NE(error.find("no list GONE in the trash"), std::string::npos) << error;
 }
 
 class FileUtilitiesFaultTest : public FileUtilitiesTest {

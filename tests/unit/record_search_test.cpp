@@ -1,4 +1,4 @@
-// Finding a text in one field of the records: containment with the capitals
+// Finding a text in one field of the records, or in every field: containment with the capitals
 // of a to z only, and where the scan leaves CurrentRecord.
 #include <gtest/gtest.h>
 
@@ -78,6 +78,31 @@ TEST_F(FindNextTest, FirstRecordFromWhereTheScanStarts) {
         EXPECT_EQ(found, c.found);
         EXPECT_EQ(CurrentRecord, c.record);
         EXPECT_EQ(KeyRec.count, 0) << "the scan buffer is emptied";
+    }
+}
+
+TEST_F(FindNextTest, EveryFieldFindsTheFirstRecordWithTheTextInAnyFieldAndSaysWhichField) {
+    const struct {
+        const char* text;
+        int start;
+        bool found;
+        int record; // CurrentRecord afterwards
+        int field;  // SearchMatchField
+    } cases[] = {
+        {"R3", 1, true, 3, 1},    // field 1
+        {"SMI", 1, true, 2, 2},   // field 2
+        {"R", 4, true, 4, 1},     // field 1 (r4) before field 2 of the same record
+        {"FIELD", 1, true, 5, 2}, // Smithfield
+        {"ZZ", 2, false, 1, 0},   // in no field
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.text) + " from " + std::to_string(c.start));
+        CurrentRecord = static_cast<uint16_t>(c.start);
+        bool found = !c.found;
+        FindNext(kValueCapacity, Text(c.text), kEveryField, found);
+        EXPECT_EQ(found, c.found);
+        EXPECT_EQ(CurrentRecord, c.record);
+        EXPECT_EQ(SearchMatchField, c.field);
     }
 }
 

@@ -1,0 +1,220 @@
+// The trash of a drive: moving a list file in, listing, restoring, and keeping
+// the last kTrashKept of each drive.
+#include "platform/trash.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+
+#include "platform/files_internal.h"
+#include "platform/home.h"
+
+namespace rx {
+
+namespace {
+
+constexpr std::size_t kPrefix = 19; // "YYYYMMDD-HHMMSS-NN-"
+
+bool Digits(std::string_view s) {
+    return std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// Whether name is a trash file name, and the list name it holds.
+bool TrashName(std::string_view name, std::string& listName) {
+    if (name.size() <= kPrefix + 4 || name[8] != '-' || name[15] != '-' || name[18] != '-')
+        return false;
+    if (!Digits(name.substr(0, 8)) || !Digits(name.substr(9, 6)) || !Digits(name.substr(16, 2)))
+        return false;
+    std::string_view file = name.substr(kPrefix);
+    const auto dot = file.rfind('.');
+    if (dot == std::string_view::npos || dot == 0 || dot > 8) return false;
+    listName.assign(file.substr(0, dot));
+    for (char& c : listName)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 0x20);
+    return true;
+}
+
+std::string When(std::string_view name) {
+    std::string w;
+    w.append(name.substr(0, 4)).append("-").append(name.substr(4, 2)).append("-");
+    w.append(name.substr(6, 2)).append(" ").append(name.substr(9, 2)).append(":");
+    w.append(name.substr(11, 2)).append(":").append(name.substr(13, 2));
+    return w;
+}
+
+// The trash files of the folder fd, oldest first.
+std::vector<std::string> TrashFiles(int trashFd) {
+    std::vector<std::string> names;
+    const int copy = ::fcntl(trashFd, F_DUPFD_CLOEXEC, 0);
+    if (copy < 0) return names;
+    DIR* dir = ::fdopendir(copy);
+    if (dir == nullptr) {
+        ::close(copy);
+        return names;
+    }
+    ::rewinddir(dir); // the copy shares its position with trashFd
+    std::string listName;
+    while (const dirent* d = ::readdir(dir))
+        if (TrashName(d->d_name, listName)) names.emplace_back(d->d_name);
+    ::closedir(dir);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// The trash folder of the drive directory dirFd, made when missing.
+int OpenTrashFolder(int dirFd, bool make) {
+    if (make && ::mkdirat(dirFd, kTrashFolder, 0700) != 0 && errno != EEXIST) return -1;
+    return ::openat(dirFd, kTrashFolder, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+}
+
+std::string Stamp() {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    ::localtime_r(&now, &local);
+    char text[32];
+    std::snprintf(text, sizeof text, "%04d%02d%02d-%02d%02d%02d", local.tm_year + 1900,
+                  local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
+    return text;
+}
+
+// Puts fileName of dirFd into the trash under a new name, by `place` (a
+// rename or a link that fails with EEXIST when the name is taken). 0 or errno.
+template <class Place>
+int IntoTrash(int dirFd, const std::string& fileName, std::string& trashName, Place&& place) {
+    Fd trash(OpenTrashFolder(dirFd, true));
+    if (!trash.valid()) return errno;
+    const std::string stamp = Stamp();
+    // After every list that went in the same second, so that names keep the order.
+    int first = 0;
+    for (const std::string& name : TrashFiles(trash.get()))
+        if (name.compare(0, stamp.size(), stamp) == 0)
+            first = std::max(first, (name[16] - '0') * 10 + (name[17] - '0') + 1);
+    int error = EEXIST;
+    for (int n = first; n < 100 && error == EEXIST; ++n) {
+        char number[16];
+        std::snprintf(number, sizeof number, "-%02d-", n);
+        trashName = stamp + number + fileName;
+        error = place(trash.get(), trashName);
+    }
+    if (error != 0) return error;
+    // The oldest leave while more than the trash keeps are there.
+    const std::vector<std::string> names = TrashFiles(trash.get());
+    for (std::size_t i = 0; i + kTrashKept < names.size(); ++i)
+        ::unlinkat(trash.get(), names[i].c_str(), 0);
+    ::fsync(trash.get());
+    ::fsync(dirFd);
+    return 0;
+}
+
+// The spelling on disk of a file name, matched without regard to case (the
+// exact spelling first); the name itself when no file matches.
+std::string Spelling(int dirFd, const std::string& name) {
+    std::string found = name;
+    const int copy = ::fcntl(dirFd, F_DUPFD_CLOEXEC, 0);
+    DIR* listing = copy >= 0 ? ::fdopendir(copy) : nullptr;
+    if (listing == nullptr) {
+        if (copy >= 0) ::close(copy);
+        return found;
+    }
+    ::rewinddir(listing);
+    bool exact = false;
+    while (const dirent* d = ::readdir(listing)) {
+        if (::strcasecmp(d->d_name, name.c_str()) != 0 || exact) continue;
+        found = d->d_name;
+        exact = found == name;
+    }
+    ::closedir(listing);
+    return found;
+}
+
+int OpenDrive(int drive, std::string& error) {
+    const std::string path = DriveDirectory(drive);
+    const int fd = path.empty() ? -1 : ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        error = "the folder of the drive cannot be read: " + std::string(std::strerror(errno));
+    return fd;
+}
+
+} // namespace
+
+int MoveIntoTrash(int dirFd, const std::string& fileName) {
+    std::string trashName;
+    return IntoTrash(dirFd, fileName, trashName, [&](int trashFd, const std::string& to) {
+        if (::renameat2(dirFd, fileName.c_str(), trashFd, to.c_str(), RENAME_NOREPLACE) == 0)
+            return 0;
+        if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) return errno;
+        struct stat st {};
+        if (::fstatat(trashFd, to.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) return EEXIST;
+        return ::renameat(dirFd, fileName.c_str(), trashFd, to.c_str()) == 0 ? 0 : errno;
+    });
+}
+
+bool LinkIntoTrash(int drive, const std::string& name, std::string& trashName, std::string& error) {
+    Fd dir(OpenDrive(drive, error));
+    if (!dir.valid()) return false;
+    const std::string fileName = Spelling(dir.get(), name);
+    const int failed =
+        IntoTrash(dir.get(), fileName, trashName, [&](int trashFd, const std::string& to) {
+            return ::linkat(dir.get(), fileName.c_str(), trashFd, to.c_str(), 0) == 0 ? 0 : errno;
+        });
+    if (failed != 0)
+        error = "the old list cannot be kept in the trash: " + std::string(std::strerror(failed));
+    return failed == 0;
+}
+
+void DropFromTrash(int drive, const std::string& trashName) {
+    std::string error;
+    Fd dir(OpenDrive(drive, error));
+    if (!dir.valid()) return;
+    Fd trash(OpenTrashFolder(dir.get(), false));
+    if (trash.valid()) ::unlinkat(trash.get(), trashName.c_str(), 0);
+}
+
+bool ListTrash(int drive, std::vector<TrashEntry>& entries, std::string& error) {
+    entries.clear();
+    Fd dir(OpenDrive(drive, error));
+    if (!dir.valid()) return false;
+    Fd trash(OpenTrashFolder(dir.get(), false));
+    if (!trash.valid()) return true; // nothing was ever deleted here
+    for (const std::string& name : TrashFiles(trash.get())) {
+        TrashEntry e;
+        e.fileName = name;
+        TrashName(name, e.listName);
+        e.when = When(name);
+        entries.push_back(e);
+    }
+    return true;
+}
+
+RestoreResult RestoreFromTrash(int drive, const std::string& trashName, const std::string& fileName,
+                               std::string& error) {
+    Fd dir(OpenDrive(drive, error));
+    if (!dir.valid()) return RestoreResult::Failed;
+    Fd trash(OpenTrashFolder(dir.get(), false));
+    if (!trash.valid()) {
+        error = "the trash of the drive is empty";
+        return RestoreResult::Failed;
+    }
+    // Any spelling of the name counts as taken, as it does for every list.
+    struct stat st {};
+    if (::fstatat(dir.get(), Spelling(dir.get(), fileName).c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0)
+        return RestoreResult::NameTaken;
+    if (::renameat2(trash.get(), trashName.c_str(), dir.get(), fileName.c_str(),
+                    RENAME_NOREPLACE) != 0) {
+        if (errno == EEXIST) return RestoreResult::NameTaken;
+        error = std::strerror(errno);
+        return RestoreResult::Failed;
+    }
+    ::fsync(dir.get());
+    ::fsync(trash.get());
+    return RestoreResult::Done;
+}
+
+} // namespace rx

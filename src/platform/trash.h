@@ -1,0 +1,50 @@
+// The trash of a drive: a list deleted, or replaced by an import, waits in the
+// folder .trash of its drive directory, where no directory search looks, so it
+// can be restored. Each drive keeps its last kTrashKept lists.
+//
+// A file in the trash is named "YYYYMMDD-HHMMSS-NN-NAME.DOC": the local time
+// it went, a number that orders those of one second, and its name on the
+// drive. Sorting the names sorts them by age.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace rx {
+
+inline constexpr int kTrashKept = 20;
+inline constexpr const char* kTrashFolder = ".trash";
+
+struct TrashEntry {
+    std::string fileName; // in the trash folder
+    std::string listName; // the list's name, without the extension
+    std::string when;     // "YYYY-MM-DD HH:MM:SS", when it went
+};
+
+// The lists in the trash of drive n (1 = A ... 11 = K), oldest first. An
+// empty trash, or none, is an empty list. false with a reason when the
+// drive's directory cannot be read.
+bool ListTrash(int drive, std::vector<TrashEntry>& entries, std::string& error);
+
+// Keeps a copy of the list file `fileName` of drive n in its trash as a second
+// name of the same file, so that nothing is copied and no room is needed; the
+// file itself stays. trashName: the name it has there. false with a reason.
+bool LinkIntoTrash(int drive, const std::string& fileName, std::string& trashName,
+                   std::string& error);
+
+// Takes a name LinkIntoTrash made out of the trash again.
+void DropFromTrash(int drive, const std::string& trashName);
+
+// For the file service: moves fileName of the drive directory dirFd into its
+// trash (a rename). 0, or the errno of the failure.
+int MoveIntoTrash(int dirFd, const std::string& fileName);
+
+enum class RestoreResult : uint8_t { Done, NameTaken, Failed };
+
+// Moves trash file `trashName` of drive n back into the drive as `fileName`
+// (a rename: no room needed). NameTaken when a file of that name, in any
+// spelling, is there already.
+RestoreResult RestoreFromTrash(int drive, const std::string& trashName, const std::string& fileName,
+                               std::string& error);
+
+} // namespace rx
