@@ -9,6 +9,7 @@
 #include "platform/file_routines.h"
 #include "platform/headless.h"
 #include "platform/keys.h"
+#include "platform/trash.h"
 #include "startup/main_program.h"
 #include "support/list_fixture.h"
 #include "support/other_copy.h"
@@ -202,7 +203,17 @@ TEST_F(ListExchange, AnExistingListIsKeptUnlessReplaced) {
     request.replace = true;
     ASSERT_TRUE(ImportList(request, "B\n2\n", result, error)) << error;
     EXPECT_EQ(home.read('B', "SAME.DOC"), ListFileBytes("SAME", today, today, {"B"}, {{"2"}}));
-    EXPECT_EQ(DriveFiles(), std::vector<std::string>{"SAME.DOC"});
+    EXPECT_EQ(DriveFiles(), (std::vector<std::string>{std::string(kTrashFolder), "SAME.DOC"}));
+    // The list replaced waits in the trash, byte for byte.
+    std::vector<TrashEntry> trash;
+    ASSERT_TRUE(ListTrash(2, trash, error)) << error;
+    ASSERT_EQ(trash.size(), 1u);
+    EXPECT_EQ(home.read('B', std::string(kTrashFolder) + "/" + trash[0].fileName), before);
+
+    // An import refused leaves the trash as it was.
+    EXPECT_FALSE(ImportList(request, "B\n" + std::string(41, 'x') + "\n", result, error));
+    ASSERT_TRUE(ListTrash(2, trash, error)) << error;
+    EXPECT_EQ(trash.size(), 1u);
 }
 
 TEST_F(ListExchange, TruncateShortensAndCounts) {
