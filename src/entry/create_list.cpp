@@ -114,7 +114,7 @@ bool EnterFieldNames() {
 // The records of the new list. Returns false when the user abandoned them; the
 // header is then as it was before, to go back to the disk check and the names.
 bool EnterFirstRecords(Status& status) {
-    ListHeader.RecordCount() = 0;
+    CutListTo(0);
     // The header as it stands now: what an abandoned entry comes back to. The
     // new file holds no header yet, so reading it back would bring back
     // nothing sound.

@@ -117,13 +117,8 @@ void CloseUp(Run& run, FieldList& record) {
             WriteRecord(record);
         }
     }
-    ListHeader.RecordCount() = static_cast<uint8_t>(n);
-    ListHeader.b[HeaderOffset::LastInUse] = static_cast<uint8_t>(n + 1);
-    for (int k = n + 1; k <= kMaxRecords; ++k) {
-        ListHeader.RecordTable(k) = 0;
-        if (k <= kPresentFlagRecords) ListHeader.PresentFlags(k) = 0;
-        ReleaseRecord(k);
-    }
+    CutListTo(n);
+    for (int k = n + 1; k <= kMaxRecords; ++k) ReleaseRecord(k);
 }
 
 enum class EndAnswer { GoOn, Leave, Abandon };
@@ -230,11 +225,7 @@ bool RefuseTooLong() {
 // The record just written joins the list as its last record.
 void AppendToList() {
     --DataDriveFreeCount;
-    uint8_t& count = ListHeader.RecordCount();
-    ++count;
-    ListHeader.b[HeaderOffset::LastInUse] = static_cast<uint8_t>(count + 1);
-    ListHeader.RecordTable(count) = static_cast<uint8_t>(count + 1);
-    if (count <= kPresentFlagRecords) ListHeader.PresentFlags(count) = 1;
+    AppendRecordSlot();
     ++CurrentRecord;
 }
 

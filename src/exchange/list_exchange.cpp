@@ -614,16 +614,10 @@ bool WriteImportedList(char drive, const std::string& name, const ImportTable& t
     const int fields = static_cast<int>(table.names.size());
     // The header as creating a list and saving its records leaves it.
     InitListHeader();
-    std::copy(name.begin(), name.end(), ListHeader.b.begin() + HeaderOffset::ListName);
+    SetHeaderListName(std::string_view(name));
     PutHeaderDate(HeaderOffset::Created);
     PutHeaderDate(HeaderOffset::Updated);
-    ListHeader.RecordCount() = static_cast<uint8_t>(records);
-    for (int k = 1; k <= records; ++k) {
-        ListHeader.RecordTable(k) = static_cast<uint8_t>(k + 1);
-        if (k <= kPresentFlagRecords) ListHeader.PresentFlags(k) = 1;
-    }
-    ListHeader.b[HeaderOffset::SavedFlag] = 1;
-    ListHeader.b[HeaderOffset::LastInUse] = static_cast<uint8_t>(records + 1);
+    SetSavedLayout(records);
     // Records are formatted under the names of the list, as every record is.
     InitialiseFieldList(NameMap, kNameCapacity);
     ResetFieldList(NameMap, fields, kNameCapacity);

@@ -111,7 +111,7 @@ void OpenList(const ListOpenOptions& options, Status& status, uint8_t textA, uin
             FcbAbandon(SecondListFcb);
             return;
         }
-        std::copy(opened.begin(), opened.end(), ListHeader.b.begin() + HeaderOffset::ListName);
+        SetHeaderListName(opened);
         if (options.checkRoom && !RoomToSave()) {
             ClearFieldList(NameMap);
             FcbAbandon(ListFcb); // only read
@@ -160,7 +160,7 @@ void LoadFieldNames(Status& status) {
     HideCursor();
     uint16_t key = 0, ext = 0;
     ShowMessageWait(59, key, ext, AllBytes());
-    std::fill_n(ListHeader.b.begin() + HeaderOffset::ListName, 8, uint8_t{' '});
+    BlankHeaderListName();
     status = Status::Cancelled;
     ClearFieldList(NameMap);
 }

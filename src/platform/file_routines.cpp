@@ -63,14 +63,4 @@ void DataDriveFree() {
     DataDriveFreeCount = static_cast<uint16_t>(std::min<uint32_t>(sectors, kFreeSectorLimit));
 }
 
-void AppendFieldPair(uint8_t*& dest, std::string_view name, std::string_view value) {
-    *dest++ = kFieldMark;
-    dest = std::copy(name.begin(), name.end(), dest);
-    *dest++ = kFieldMark;
-    *dest++ = kValueMark;
-    dest = std::copy(value.begin(), value.end(), dest);
-    *dest++ = kFieldMark;
-    *dest++ = kValueMark;
-}
-
 } // namespace rx

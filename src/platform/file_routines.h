@@ -1,6 +1,6 @@
 // The file routines built on the control-block calls: making a control block,
 // opening a named file, reading bytes at a position, the free space of the data
-// drive and the field encoding of list records; with the globals they set.
+// drive; with the globals they set.
 #pragma once
 
 #include <cstdint>
@@ -37,16 +37,6 @@ void ReadBytesAt(Fcb fcb, uint8_t* buffer, uint16_t position, uint16_t count);
 
 // DataDriveFreeCount := the free sectors on DataDrive, limited to 256.
 void DataDriveFree();
-
-// The marks of the field encoding of a list record: a field mark before the
-// name and after name and value, each of the latter two followed by a value mark.
-inline constexpr uint8_t kFieldMark = 0xC3; // the only delimiter inside records
-inline constexpr uint8_t kValueMark = 0xAE;
-inline constexpr int kPairMarks = 5; // the marks around one name and value
-
-// Writes at dest C3h, the name, C3h AEh, the value, C3h AEh (the field encoding of
-// a list record) and advances dest past the kPairMarks + name + value bytes.
-void AppendFieldPair(uint8_t*& dest, std::string_view name, std::string_view value);
 
 // Where DataDriveFree counts: CountFreeSectors, unless a test puts a stand-in here.
 extern uint32_t (*FreeSectorCounter)(int driveNumber);

@@ -69,7 +69,7 @@ void CopyRun(int first, int n) {
     }
     WriteFileRecords(SecondListFcb, static_cast<unsigned>(first + 1), buffer,
                      static_cast<unsigned>(n));
-    for (int k = first; k < first + n; ++k) ListHeader.RecordTable(k) = static_cast<uint8_t>(k + 1);
+    PlaceRecords(first, n);
 }
 
 } // namespace
@@ -128,19 +128,10 @@ void FilterRecords(const CriteriaConnectives& conn, const CriteriaOperators& op,
         if (m == r) continue;
         // Record m moves down; what place m may still hold is a copy a block
         // load brought in for a record that has been dealt with.
-        ReleaseRecord(m);
-        RecordCache.segment[m] = RecordCache.segment[r];
-        RecordCache.segment[r] = 0;
-        RecordCache.changed[r] = 0;
-        ListHeader.RecordTable(m) = ListHeader.RecordTable(r);
+        MoveRecord(r, m);
     }
-    ListHeader.RecordCount() = static_cast<uint8_t>(m);
-    for (int k = m + 1; k <= kMaxRecords; ++k) {
-        ReleaseRecord(k);
-        ListHeader.RecordTable(k) = 0;
-        if (k <= kPresentFlagRecords) ListHeader.PresentFlags(k) = 0;
-    }
-    ListHeader.b[HeaderOffset::LastInUse] = static_cast<uint8_t>(m + 1);
+    for (int k = m + 1; k <= kMaxRecords; ++k) ReleaseRecord(k);
+    CutListTo(m);
 }
 
 ExtractResult ExtractList(const CriteriaConnectives& conn, const CriteriaOperators& op,
@@ -188,7 +179,7 @@ ExtractResult ExtractList(const CriteriaConnectives& conn, const CriteriaOperato
     // file record, in runs that lie together in the source.
     for (int r = 1; r <= m;) {
         if (RecordResident(r)) {
-            RecordCache.changed[r] = 1;
+            MarkRecordChanged(r);
             ++r;
             continue;
         }
@@ -208,8 +199,7 @@ ExtractResult ExtractList(const CriteriaConnectives& conn, const CriteriaOperato
     }
 
     std::copy_n(SecondListFcb.b.begin(), kFcbCopied, ListFcb.b.begin());
-    std::copy(SecondListName.begin(), SecondListName.end(),
-              ListHeader.b.begin() + HeaderOffset::ListName);
+    SetHeaderListName(SecondListName);
     CloseList();
     if (CloseListStatus != FileStatus::Ok) {
         Message(140);

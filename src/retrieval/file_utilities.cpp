@@ -66,7 +66,7 @@ ListName HeaderName() {
 }
 
 void SetHeaderName(const ListName& name) {
-    std::copy(name.begin(), name.end(), ListHeader.b.begin() + HeaderOffset::ListName);
+    SetHeaderListName(name);
 }
 
 // The drive a control block names, 1 = A; drive byte 0 is the default drive.
@@ -238,12 +238,8 @@ void AppendList(Status& status) {
     FcbAbandon(SecondListFcb); // only read
     bool saved = false;
     if (copied) {
-        ListHeader.RecordCount() = static_cast<uint8_t>(count + m);
         // The appended records lie where the save keeps record k: file record k + 1.
-        for (int k = count + 1; k <= count + m; ++k) {
-            ListHeader.RecordTable(k) = static_cast<uint8_t>(k + 1);
-            if (k <= kPresentFlagRecords) ListHeader.PresentFlags(k) = 1;
-        }
+        for (int k = 1; k <= m; ++k) AppendRecordSlot();
         ListChanged = 1;
         CloseList();
         saved = CloseListStatus == FileStatus::Ok;
@@ -289,7 +285,7 @@ void CopyList(Status& status) {
 }
 
 void DeleteList(Status& status) {
-    std::fill_n(ListHeader.b.begin() + HeaderOffset::ListName, 8, uint8_t{' '});
+    BlankHeaderListName();
     ClearScreen();
     OpenList(kDeleteListOptions, status, 85, 19);
     if (status == Status::Cancelled) return;

@@ -70,7 +70,7 @@ void MarkRecordsForRewrite(int first) {
     for (int r = std::max(first, 1); r <= ListHeader.RecordCount(); ++r) {
         CurrentRecord = static_cast<uint16_t>(r);
         ReadRecord(LoadBuf); // resident now; the changed flag follows
-        RecordCache.changed[static_cast<std::size_t>(r)] = 1;
+        MarkRecordChanged(r);
     }
 }
 
@@ -192,7 +192,7 @@ void AddFields(Status& status) {
             }
             LoadFieldNames(status);
             if (NameMap.count == 0) return; // the names could not be read again
-            std::copy(opened.begin(), opened.end(), ListHeader.b.begin() + HeaderOffset::ListName);
+            SetHeaderListName(opened);
         }
         ClearFieldList(NameMap);
     }

@@ -64,10 +64,7 @@ bool Same(const EditText& a, const EditText& b) {
 void SwapRecords(int a, int b) {
     ++SortStatistics.exchanges;
     if (RecordResident(a) && RecordResident(b)) {
-        std::swap(RecordCache.segment[static_cast<std::size_t>(a)],
-                  RecordCache.segment[static_cast<std::size_t>(b)]);
-        RecordCache.changed[static_cast<std::size_t>(a)] = 1;
-        RecordCache.changed[static_cast<std::size_t>(b)] = 1;
+        ExchangeRecords(a, b);
         ++SortStatistics.chainSwaps;
         return;
     }

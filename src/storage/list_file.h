@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string_view>
 
 #include "platform/fcb.h"
 #include "platform/file_routines.h"
@@ -34,6 +35,12 @@ inline constexpr int kPresentFlagRecords = 253;
 
 inline constexpr char kBanner[] = "This list was created by the ROSTERIX! list processor.";
 static_assert(sizeof kBanner - 1 == 54);
+
+// The marks of the field encoding of a list record: a field mark before the
+// name and after name and value, each of the latter two followed by a value mark.
+inline constexpr uint8_t kFieldMark = 0xC3; // the only delimiter inside records
+inline constexpr uint8_t kValueMark = 0xAE;
+inline constexpr int kPairMarks = 5; // the marks around one name and value
 
 // The 90 bytes before the fields of every data record.
 inline constexpr std::array<uint8_t, 90> RecordPrefix = [] {
@@ -73,5 +80,27 @@ void InitListHeader();
 
 // Today's date as the header stores it, "MM-DD-YY", at offset of ListHeader.
 void PutHeaderDate(int offset);
+
+// The list name field of ListHeader: set to the 8 bytes of name, to the
+// characters of text (at most 8; the bytes after them are left as they are),
+// or to blanks.
+void SetHeaderListName(const std::array<uint8_t, 8>& name);
+void SetHeaderListName(std::string_view text);
+void BlankHeaderListName();
+
+// The operations on the record table of ListHeader; nothing else writes it.
+
+// One more record: the new last record lies at the file record after the last
+// one in use and is present.
+void AppendRecordSlot();
+// The list keeps records 1 to n: count n, last file record in use n + 1, the
+// table and the present flags cleared beyond n.
+void CutListTo(int n);
+// Records first to first + n - 1 now lie where a save keeps them: record k at
+// file record k + 1.
+void PlaceRecords(int first, int n);
+// The layout a save leaves for n records: count n, record k at file record
+// k + 1 and present, nothing beyond n, the saved flag set, last in use n + 1.
+void SetSavedLayout(int n);
 
 } // namespace rx

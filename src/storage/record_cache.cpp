@@ -351,12 +351,7 @@ void FlushAllRecords() {
         }
     }
 
-    for (int k = 1; k <= kMaxRecords; ++k) {
-        ListHeader.RecordTable(k) = static_cast<uint8_t>(k <= count ? k + 1 : 0);
-        if (k <= kPresentFlagRecords) ListHeader.PresentFlags(k) = k <= count ? 1 : 0;
-    }
-    ListHeader.b[HeaderOffset::SavedFlag] = 1;
-    ListHeader.b[HeaderOffset::LastInUse] = static_cast<uint8_t>(count + 1);
+    SetSavedLayout(count);
 
     for (std::size_t i = 0; i < moved.size();) {
         std::size_t j = i + 1;
@@ -412,6 +407,28 @@ bool RecordCacheConsistent() {
         if (at > capacity) return false;
     }
     return true;
+}
+
+void ExchangeRecords(int a, int b) {
+    std::swap(RecordCache.segment[static_cast<std::size_t>(a)],
+              RecordCache.segment[static_cast<std::size_t>(b)]);
+    MarkRecordChanged(a);
+    MarkRecordChanged(b);
+}
+
+void MoveRecord(int from, int to) {
+    const auto f = static_cast<std::size_t>(from);
+    const auto t = static_cast<std::size_t>(to);
+    ReleaseRecord(to);
+    RecordCache.segment[t] = RecordCache.segment[f];
+    RecordCache.changed[t] = RecordCache.changed[f];
+    RecordCache.segment[f] = 0;
+    RecordCache.changed[f] = 0;
+    ListHeader.RecordTable(to) = ListHeader.RecordTable(from);
+}
+
+void MarkRecordChanged(int k) {
+    RecordCache.changed[static_cast<std::size_t>(k)] = 1;
 }
 
 } // namespace rx

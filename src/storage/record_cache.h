@@ -87,6 +87,18 @@ void FlushCacheRange(int first);
 unsigned PackedSize(const FieldList& list);
 
 bool RecordResident(int k);
+
+// The moves of records in the cache; nothing outside storage writes RecordCache.
+
+// Exchanges records a and b, both resident: their chains change places and
+// both are changed.
+void ExchangeRecords(int a, int b);
+// Record from becomes record to: what to holds is released, and from's chain,
+// changed flag and file record pass to it; from is then neither resident nor
+// changed.
+void MoveRecord(int from, int to);
+// Record k, resident, differs from the file: the save writes it.
+void MarkRecordChanged(int k);
 // Gives record k's chain back to the pool and clears its changed flag: the record
 // is then neither resident nor changed.
 void ReleaseRecord(int k);

@@ -7,10 +7,19 @@
 #include <string_view>
 
 #include "platform/console.h"
-#include "platform/file_routines.h"
 #include "storage/record_cache.h"
 
 namespace rx {
+
+void AppendFieldPair(uint8_t*& dest, std::string_view name, std::string_view value) {
+    *dest++ = kFieldMark;
+    dest = std::copy(name.begin(), name.end(), dest);
+    *dest++ = kFieldMark;
+    *dest++ = kValueMark;
+    dest = std::copy(value.begin(), value.end(), dest);
+    *dest++ = kFieldMark;
+    *dest++ = kValueMark;
+}
 
 TransferCounts StorageTransfers;
 

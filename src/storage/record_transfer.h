@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <span>
+#include <string_view>
 
 #include "common/types.h"
 #include "platform/fcb.h"
@@ -13,6 +14,10 @@
 #include "storage/list_file.h"
 
 namespace rx {
+
+// Writes at dest C3h, the name, C3h AEh, the value, C3h AEh (the field encoding of
+// a list record) and advances dest past the kPairMarks + name + value bytes.
+void AppendFieldPair(uint8_t*& dest, std::string_view name, std::string_view value);
 
 // What ParseRecord takes from a record. Bytes 0-2 are selectors indexed by the
 // run number mod 3 (2 = the run is taken); byte 3 is the number of leading

@@ -1,6 +1,6 @@
 // The file routines over the control-block calls: building control blocks,
-// opening named files, reading bytes at a position, the data drive's free space
-// and the field encoding of list records.
+// opening named files, reading bytes at a position and the data drive's free
+// space.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -157,28 +157,6 @@ TEST_F(FileRoutinesTest, DataDriveFreeCountsTheDataDriveUpTo256) {
     DataDriveFree();
     EXPECT_GT(DataDriveFreeCount, 0);
     EXPECT_LE(DataDriveFreeCount, 256);
-}
-
-TEST(AppendFieldPair, WritesTheFieldEncodingAndAdvances) {
-    const struct {
-        std::string name, value;
-        Bytes expected;
-    } cases[] = {
-        {"NAME", "", {0xC3, 'N', 'A', 'M', 'E', 0xC3, 0xAE, 0xC3, 0xAE}},
-        {"NAME",
-         "SMITH",
-         {0xC3, 'N', 'A', 'M', 'E', 0xC3, 0xAE, 'S', 'M', 'I', 'T', 'H', 0xC3, 0xAE}},
-        {"", "\x81\xE1", {0xC3, 0xC3, 0xAE, 0x81, 0xE1, 0xC3, 0xAE}},
-    };
-    for (const auto& c : cases) {
-        Bytes buffer(64, 0x55);
-        uint8_t* dest = buffer.data();
-        AppendFieldPair(dest, c.name, c.value);
-        ASSERT_EQ(dest - buffer.data(), static_cast<long>(c.expected.size()));
-        EXPECT_EQ(Bytes(buffer.begin(), buffer.begin() + static_cast<long>(c.expected.size())),
-                  c.expected);
-        EXPECT_EQ(buffer[c.expected.size()], 0x55);
-    }
 }
 
 } // namespace

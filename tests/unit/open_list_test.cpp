@@ -20,6 +20,7 @@
 #include "startup/main_program.h"
 #include "storage/field_list.h"
 #include "storage/list_file.h"
+#include "storage/record_transfer.h"
 #include "support/screen_probe.h"
 #include "support/test_home.h"
 

@@ -559,5 +559,27 @@ TEST(RecordTransferFaults, ASaveLeavesTheOldOrTheNewListWhereverItFails) {
     }
 }
 
+TEST(AppendFieldPair, WritesTheFieldEncodingAndAdvances) {
+    const struct {
+        std::string name, value;
+        Bytes expected;
+    } cases[] = {
+        {"NAME", "", {0xC3, 'N', 'A', 'M', 'E', 0xC3, 0xAE, 0xC3, 0xAE}},
+        {"NAME",
+         "SMITH",
+         {0xC3, 'N', 'A', 'M', 'E', 0xC3, 0xAE, 'S', 'M', 'I', 'T', 'H', 0xC3, 0xAE}},
+        {"", "\x81\xE1", {0xC3, 0xC3, 0xAE, 0x81, 0xE1, 0xC3, 0xAE}},
+    };
+    for (const auto& c : cases) {
+        Bytes buffer(64, 0x55);
+        uint8_t* dest = buffer.data();
+        AppendFieldPair(dest, c.name, c.value);
+        ASSERT_EQ(dest - buffer.data(), static_cast<long>(c.expected.size()));
+        EXPECT_EQ(Bytes(buffer.begin(), buffer.begin() + static_cast<long>(c.expected.size())),
+                  c.expected);
+        EXPECT_EQ(buffer[c.expected.size()], 0x55);
+    }
+}
+
 } // namespace
 } // namespace rx
