@@ -1,4 +1,4 @@
-// LayOutPages and WidestLine.
+// LayOutPages.
 #include "platform/line_printer.h"
 
 #include <algorithm>
@@ -99,13 +99,6 @@ std::vector<PrintedPage> LayOutPages(std::span<const uint8_t> job) {
     if (!head.line.empty() || head.column > 0) head.EndLine();
     head.EndPage();
     return head.pages;
-}
-
-std::size_t WidestLine(const std::vector<PrintedPage>& pages) {
-    std::size_t widest = 0;
-    for (const PrintedPage& p : pages)
-        for (const std::string& l : p.lines) widest = std::max(widest, l.size());
-    return widest;
 }
 
 } // namespace rx

@@ -11,6 +11,9 @@
 namespace rx {
 
 inline constexpr int kLinesPerPage = 66; // 11 inches at 6 lines per inch
+// The widest line a job sends: a row of four labels across (three of 43
+// characters, the last label's 42, and the blank after it).
+inline constexpr int kWidestPrintedLine = 172;
 
 // One page: its lines as CP437 text, without trailing blanks.
 struct PrintedPage {
@@ -24,8 +27,5 @@ struct PrintedPage {
 // ends in the middle of a page keeps that page; a sheet that would come out
 // blank is left out, so an empty job has no page.
 std::vector<PrintedPage> LayOutPages(std::span<const uint8_t> job);
-
-// The widest line of the job, in characters.
-std::size_t WidestLine(const std::vector<PrintedPage>& pages);
 
 } // namespace rx

@@ -23,12 +23,10 @@ namespace rx {
 
 namespace {
 
-constexpr double kPointsPerInch = 72.0;
 // A line printer's unprintable edge: three character cells, and a quarter of
 // one more, so that every character stands clearly inside its cell of the
 // page's grid (text readers place characters by that grid).
 constexpr double kMarginCells = 3.25;
-constexpr double kWidestPitch = 10.0; // characters per inch
 constexpr const char* kFont = "DejaVu Sans Mono";
 
 struct Paper {
@@ -41,10 +39,8 @@ Paper PaperOf(PaperSize size) {
 
 } // namespace
 
-double PdfCellWidth(const std::vector<PrintedPage>& pages, PaperSize paper) {
-    const std::size_t widest = std::max<std::size_t>(WidestLine(pages), 1);
-    return std::min(kPointsPerInch / kWidestPitch,
-                    PaperOf(paper).width / (static_cast<double>(widest) + 2 * kMarginCells));
+double PdfCellWidth(PaperSize paper) {
+    return PaperOf(paper).width / (kWidestPrintedLine + 2 * kMarginCells);
 }
 
 PaperSize PdfPaperFromEnvironment() {
@@ -61,12 +57,12 @@ bool WritePdf(const std::string& path, const std::vector<PrintedPage>& pages, Pa
     if (cr == nullptr) return false;
     cairo_select_font_face(cr, kFont, CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
 
-    // The pitch: 10 per inch, or what makes the widest line fit between the margins.
+    // The pitch of the paper, the same for every job.
     cairo_set_font_size(cr, 10.0);
     cairo_text_extents_t m{};
     cairo_text_extents(cr, "M", &m);
     const double advancePer10 = m.x_advance > 0 ? m.x_advance : 6.0; // at size 10
-    const double advance = PdfCellWidth(pages, size);
+    const double advance = PdfCellWidth(size);
     const double margin = kMarginCells * advance;
     cairo_set_font_size(cr, 10.0 * advance / advancePer10);
 

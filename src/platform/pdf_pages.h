@@ -18,13 +18,15 @@ enum class PaperSize : uint8_t { Letter, A4 };
 // The paper of $ROSTERIX_PDF_PAPER ("a4" or "letter"; Letter when unset).
 PaperSize PdfPaperFromEnvironment();
 
-// The width of a character cell, in points, that WritePdf gives these pages:
-// 7.2 (10 per inch), or less when the widest line needs it to fit.
-double PdfCellWidth(const std::vector<PrintedPage>& pages, PaperSize paper);
+// The width of a character cell, in points, that WritePdf gives every page on
+// this paper: the widest line a job can send (four labels across) fits
+// between the margins. One pitch for every job, whatever its lines hold, so a
+// test pattern and the labels after it land on the same cells.
+double PdfCellWidth(PaperSize paper);
 
 // Writes pages to path as PDF: 66 lines down the page (6 lines per inch on
-// Letter, the same 66 lines scaled to A4), the text at 10 characters per inch
-// unless the widest line needs a smaller pitch to fit across. Every CP437
+// Letter, the same 66 lines scaled to A4), the text at the pitch of
+// PdfCellWidth. Every CP437
 // character is drawn as its own glyph. false with a reason when the file
 // cannot be written; path may then hold a partial file, which the caller removes.
 bool WritePdf(const std::string& path, const std::vector<PrintedPage>& pages, PaperSize paper,

@@ -11,6 +11,7 @@
 #include "lists/open_list.h"
 #include "platform/console.h"
 #include "platform/keys.h"
+#include "platform/line_printer.h"
 #include "printing/printer_control.h"
 #include "screen/catalogue_text.h"
 #include "screen/get_key.h"
@@ -43,6 +44,9 @@ constexpr int kLabelLines = 6;
 constexpr int kLineLength = 176;
 constexpr int kLabelWidth = 42;
 constexpr int kLabelPitch = 43;
+// A PDF page is as wide as a row of four labels: the line of the last label
+// across and the blank sent after it.
+static_assert(kLabelPitch * (kMaxAcross - 1) + kLabelWidth + 1 == kWidestPrintedLine);
 
 struct LabelRow {
     std::array<std::array<uint8_t, kLineLength>, kLabelLines> text;

@@ -85,6 +85,28 @@ std::string Extracted(const std::string& pdf, int page, double cell) {
     return text;
 }
 
+// Where a reader finds the first word of page 1 that is text: its left and
+// right edge in points. false when the page has no such word.
+bool WordBox(const std::string& pdf, const std::string& text, double& left, double& right) {
+    const std::string out = pdf + ".words.html";
+    const std::string command = "pdftotext -bbox -f 1 -l 1 '" + pdf + "' '" + out + "'";
+    if (std::system(command.c_str()) != 0) return false;
+    std::ifstream in(out);
+    std::stringstream all;
+    all << in.rdbuf();
+    const std::string html = all.str();
+    for (auto at = html.find("<word "); at != std::string::npos; at = html.find("<word ", at + 1)) {
+        const auto close = html.find('>', at);
+        const auto end = html.find("</word>", close);
+        if (Unescaped(html.substr(close + 1, end - close - 1)) != text) continue;
+        const std::string tag = html.substr(at, close - at);
+        left = Attribute(tag, "xMin");
+        right = Attribute(tag, "xMax");
+        return true;
+    }
+    return false;
+}
+
 // The lines of a page in UTF-8, as a reader extracts them.
 std::string Joined(const PrintedPage& page) {
     std::string text;
@@ -127,7 +149,7 @@ class PdfPrintScenario : public ::testing::Test {
         const std::string pdf = (home.root() / (std::string(name) + ".pdf")).string();
         std::string error;
         ASSERT_TRUE(WritePdf(pdf, pages, PaperSize::Letter, error)) << error;
-        const double cell = PdfCellWidth(pages, PaperSize::Letter);
+        const double cell = PdfCellWidth(PaperSize::Letter);
         for (std::size_t p = 0; p < pages.size(); ++p)
             EXPECT_EQ(Extracted(pdf, static_cast<int>(p) + 1, cell), Joined(pages[p]))
                 << name << ", page " << p + 1;
@@ -169,6 +191,46 @@ TEST_F(PdfPrintScenario, ThreeAcrossLabelsOfSevenRecords) {
     ASSERT_FALSE(pages.empty());
     EXPECT_NE(Joined(pages[0]).find("K\xC3\xB6ln"), std::string::npos); // ö as itself
     ExpectPdfHoldsTheStream(job, "labels");
+}
+
+TEST_F(PdfPrintScenario, TheTestPatternAndLabelsOneToFourAcrossShareOnePitch) {
+    // Each job a PDF of its own: the test pattern (then Esc back out of the
+    // prompts, the field choice and the form), and labels 1 to 4 across.
+    struct Job {
+        std::string name;
+        std::vector<uint8_t> bytes;
+        std::string word; // a word of the job, and the column it starts at
+        int column;
+    };
+    std::vector<Job> jobs;
+    HeadlessReset();
+    HeadlessPushScan(Scan::F1);
+    HeadlessPushText("3\r2\rseven\r1\r\r\r");
+    for (uint16_t scan : {Scan::F4, Scan::F10, Scan::F5}) HeadlessPushScan(scan);
+    for (int i = 0; i < 4; ++i) HeadlessPushKey(Char::Esc);
+    HeadlessPushText("3\r7\r2\r");
+    HeadlessSetExhaustedLimit(0);
+    MainProgram();
+    jobs.push_back({"pattern", HeadlessPrinterBytes(), std::string(41, '*'), 0});
+    for (int across = 1; across <= 4; ++across) {
+        const std::string keys = "3\r2\rseven\r" + std::to_string(across) + "\r\r\r";
+        // The name on each label: "Name 1" is centred in its 42 characters.
+        jobs.push_back({"across" + std::to_string(across),
+                        Print(keys, {Scan::F4, Scan::F10, Scan::F10, Scan::F10}), "Name", 18});
+    }
+    const double cell = PdfCellWidth(PaperSize::Letter);
+    for (const Job& job : jobs) {
+        SCOPED_TRACE(job.name);
+        const std::string pdf = (home.root() / (job.name + ".pdf")).string();
+        std::string error;
+        ASSERT_TRUE(WritePdf(pdf, LayOutPages(job.bytes), PaperSize::Letter, error)) << error;
+        double left = 0, right = 0;
+        ASSERT_TRUE(WordBox(pdf, job.word, left, right));
+        // The pitch of the paper, whatever the job holds, and the word on its
+        // cell of the page's grid after the margin of 3.25 cells.
+        EXPECT_NEAR((right - left) / static_cast<double>(job.word.size()), cell, 0.01);
+        EXPECT_NEAR(left / cell - 3.25, job.column, 0.05);
+    }
 }
 
 TEST_F(PdfPrintScenario, TheFileAJobBecameIsNamedOnScreen) {

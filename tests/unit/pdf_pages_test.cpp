@@ -65,19 +65,23 @@ TEST(LinePrinter, LaysOutTextAsAPrinterWould) {
 }
 
 // The text pdftotext extracts from page n (1-based), without the form feed,
-// reading the page as fixed-pitch text of 10 characters per inch.
-std::string PageText(const std::string& pdf, int n) {
+// reading the page as fixed-pitch text at the pitch of the paper.
+std::string PageText(const std::string& pdf, int n, PaperSize paper = PaperSize::Letter) {
     const std::string out = pdf + ".txt";
-    const std::string command = "pdftotext -fixed 7.2 -f " + std::to_string(n) + " -l " +
-                                std::to_string(n) + " '" + pdf + "' '" + out + "'";
+    const std::string command = "pdftotext -fixed " + std::to_string(PdfCellWidth(paper)) + " -f " +
+                                std::to_string(n) + " -l " + std::to_string(n) + " '" + pdf +
+                                "' '" + out + "'";
     if (std::system(command.c_str()) != 0) return "(pdftotext failed)";
     std::ifstream in(out);
     std::stringstream s;
     s << in.rdbuf();
-    // The margin of three character cells is not part of the lines.
+    // The margin of three character cells is not part of the lines. The pages
+    // here have no blank lines: the ones pdftotext finds are its reading of the
+    // room between lines of small letters 1/6 inch apart.
     std::string text, line;
     while (std::getline(s, line)) {
         if (line == "\f") break;
+        if (line.empty()) continue;
         text += (line.compare(0, 3, "   ") == 0 ? line.substr(3) : line) + "\n";
     }
     while (!text.empty() && (text.back() == '\f' || text.back() == '\n')) text.pop_back();
@@ -127,7 +131,7 @@ TEST_F(PdfPagesTest, APageOfSixtySixLinesAndAFileThatCannotBeWritten) {
     std::string error;
     ASSERT_TRUE(WritePdf(pdf, LayOutPages(bytes), PaperSize::A4, error)) << error;
     EXPECT_EQ(PageCount(pdf), 2);
-    EXPECT_EQ(PageText(pdf, 2), "line 67");
+    EXPECT_EQ(PageText(pdf, 2, PaperSize::A4), "line 67");
     EXPECT_FALSE(WritePdf((dir / "missing" / "x.pdf").string(), LayOutPages(bytes),
                           PaperSize::Letter, error));
     EXPECT_FALSE(error.empty());
