@@ -10,11 +10,11 @@
 #include <vector>
 
 #include "full_list.h"
+#include "lists/field_picker.h"
 #include "lists/open_list.h"
 #include "platform/fcb.h"
 #include "platform/file_routines.h"
 #include "platform/memory.h"
-#include "retrieval/field_picker.h"
 #include "retrieval/sort.h"
 #include "storage/field_list.h"
 #include "storage/list_file.h"

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "common/types.h"
-#include "retrieval/field_picker.h"
+#include "lists/field_picker.h"
 
 namespace rx {
 

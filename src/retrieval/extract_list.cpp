@@ -3,12 +3,12 @@
 
 #include <algorithm>
 
+#include "lists/field_picker.h"
 #include "lists/list_name_dialogue.h"
 #include "lists/open_list.h"
 #include "platform/console.h"
 #include "platform/fcb.h"
 #include "platform/file_routines.h"
-#include "retrieval/field_picker.h"
 #include "retrieval/key_text.h"
 #include "screen/catalogue_text.h"
 #include "screen/screen_image.h"

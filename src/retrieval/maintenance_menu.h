@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "common/types.h"
-#include "retrieval/field_picker.h"
+#include "lists/field_picker.h"
 
 namespace rx {
 

@@ -7,11 +7,11 @@
 
 #include "common/colour_roles.h"
 #include "config/help.h"
+#include "lists/field_picker.h"
 #include "lists/list_name_dialogue.h"
 #include "lists/open_list.h"
 #include "platform/console.h"
 #include "platform/keys.h"
-#include "retrieval/field_picker.h"
 #include "screen/catalogue_text.h"
 #include "screen/field_column.h"
 #include "screen/form_input.h"

@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "retrieval/field_picker.h"
+#include "lists/field_picker.h"
 #include "retrieval/key_text.h"
 #include "storage/field_list.h"
 #include "storage/letters.h"

@@ -8,10 +8,10 @@
 #include <cstdint>
 
 #include "config/help.h"
+#include "lists/field_picker.h"
 #include "lists/list_name_dialogue.h"
 #include "lists/open_list.h"
 #include "platform/console.h"
-#include "retrieval/field_picker.h"
 #include "retrieval/sort.h"
 #include "screen/catalogue_text.h"
 #include "screen/screen_image.h"

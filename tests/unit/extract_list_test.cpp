@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "lists/field_picker.h"
 #include "lists/list_name_dialogue.h"
 #include "lists/open_list.h"
 #include "platform/fcb.h"
@@ -16,7 +17,6 @@
 #include "platform/headless.h"
 #include "platform/memory.h"
 #include "retrieval/extract_list.h"
-#include "retrieval/field_picker.h"
 #include "screen/critical_dialogue.h"
 #include "storage/field_list.h"
 #include "storage/list_file.h"

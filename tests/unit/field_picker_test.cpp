@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "lists/field_picker.h"
 #include "platform/headless.h"
 #include "platform/keys.h"
-#include "retrieval/field_picker.h"
 #include "screen/screen_image.h"
 #include "storage/field_list.h"
 #include "support/screen_probe.h"

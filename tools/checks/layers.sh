@@ -2,8 +2,7 @@
 # Fails when an include in src/ points up the layer order:
 #   common < platform < storage < screen < config < lists < entry, retrieval, printing
 #   < exchange < startup
-# The three feature layers do not include each other, except that entry/ and
-# printing/ may use the field picker of retrieval/.
+# The three feature layers do not include each other.
 set -u
 src="${1:-$(dirname "$0")/../../src}"
 cd "$src" || exit 2
@@ -31,7 +30,7 @@ while IFS= read -r line; do
     elif [ "$rt" -gt "$rf" ]; then
         echo "include points up: $line"
         bad=1
-    elif [ "$rt" -eq "$rf" ] && [ "$from" != "$to" ] && [ "$target" != retrieval/field_picker.h ]; then
+    elif [ "$rt" -eq "$rf" ] && [ "$from" != "$to" ]; then
         echo "feature layers include each other: $line"
         bad=1
     fi

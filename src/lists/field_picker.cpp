@@ -1,5 +1,5 @@
 // PickFields, ShowPickOrder and WordSelector.
-#include "retrieval/field_picker.h"
+#include "lists/field_picker.h"
 
 #include <algorithm>
 #include <cstdlib>
