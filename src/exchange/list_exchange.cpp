@@ -211,6 +211,7 @@ bool ExportList(const ExportRequest& request, std::string& text, std::string& er
 bool ReadListContents(std::string_view listName, char drive, ListContents& contents,
                       std::string& error) {
     contents = {};
+    if (!RequestedListName(std::string(listName), contents.name, error)) return false;
     bool first = true;
     return ReadListRows(
         listName, drive,

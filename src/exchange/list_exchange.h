@@ -25,6 +25,7 @@ bool ExportList(const ExportRequest& request, std::string& text, std::string& er
 
 // A list's field names and its records' values, as CP437 text in record order.
 struct ListContents {
+    std::string name; // the list's name, in capitals
     std::vector<std::string> names;
     std::vector<std::vector<std::string>> records;
 };

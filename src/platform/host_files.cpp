@@ -1,10 +1,12 @@
 // ReadHostFile, WriteHostFile and the standard streams, over POSIX files.
 #include "platform/host_files.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -78,6 +80,46 @@ bool WriteHostFile(const std::string& path, std::string_view data, std::string& 
     }
     if (!ok) ::unlink(temporary.c_str());
     return ok;
+}
+
+bool ListHostDirectory(const std::string& path, std::vector<std::string>& names,
+                       std::string& error) {
+    names.clear();
+    DIR* dir = ::opendir(path.c_str());
+    if (dir == nullptr) {
+        error = Reason(path);
+        return false;
+    }
+    while (const dirent* e = ::readdir(dir)) {
+        const std::string name = e->d_name;
+        struct stat st {};
+        if (::fstatat(::dirfd(dir), e->d_name, &st, 0) == 0 && S_ISREG(st.st_mode))
+            names.push_back(name);
+    }
+    ::closedir(dir);
+    std::sort(names.begin(), names.end());
+    return true;
+}
+
+bool MakeHostDirectory(const std::string& path, std::string& error) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return true;
+    if (::mkdir(path.c_str(), 0777) == 0) return true;
+    error = Reason(path);
+    return false;
+}
+
+bool RenameHostFile(const std::string& from, const std::string& to, std::string& error) {
+    if (::rename(from.c_str(), to.c_str()) == 0) return true;
+    error = Reason(to);
+    ::unlink(from.c_str());
+    return false;
+}
+
+bool RemoveHostFile(const std::string& path, std::string& error) {
+    if (::unlink(path.c_str()) == 0) return true;
+    error = Reason(path);
+    return false;
 }
 
 bool WriteToStandardOutput(std::string_view data) {

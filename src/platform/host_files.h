@@ -4,6 +4,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace rx {
 
@@ -14,6 +15,17 @@ bool ReadHostFile(const std::string& path, std::string& data, std::string& error
 // Writes data as the whole content of path: into a new file beside it that
 // then replaces path, so that a failure leaves no partial file.
 bool WriteHostFile(const std::string& path, std::string_view data, std::string& error);
+
+// The names of the regular files in a folder, sorted. false with the reason
+// when the folder cannot be read.
+bool ListHostDirectory(const std::string& path, std::vector<std::string>& names,
+                       std::string& error);
+// Makes the folder unless it exists. false with the reason.
+bool MakeHostDirectory(const std::string& path, std::string& error);
+// Renames a file over another. false with the reason.
+bool RenameHostFile(const std::string& from, const std::string& to, std::string& error);
+// Removes a file. false with the reason.
+bool RemoveHostFile(const std::string& path, std::string& error);
 
 // Standard output and standard error, written whole.
 bool WriteToStandardOutput(std::string_view data);

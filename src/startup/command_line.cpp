@@ -4,7 +4,10 @@
 #include <string_view>
 #include <vector>
 
+#include "exchange/address_book.h"
 #include "exchange/list_exchange.h"
+#include "exchange/list_query.h"
+#include "exchange/spreadsheet.h"
 #include "platform/host_files.h"
 #include "rosterix_version.h"
 #include "startup/label_command.h"
@@ -15,9 +18,12 @@ namespace {
 
 constexpr std::string_view kUsage =
     "usage: rosterix [--help | --version | --list-sheets]\n"
-    "       rosterix export NAME [--drive X] [--format csv|tsv] [--output FILE]\n"
-    "       rosterix import FILE [--name NAME] [--drive X] [--format csv|tsv]\n"
-    "                            [--replace] [--truncate]\n"
+    "       rosterix export NAME [--drive X] [--format csv|tsv|vcard|vdir|xlsx|json]\n"
+    "                            [--output FILE|DIR] [--map FIELD=PROP,...] [--map-file FILE]\n"
+    "       rosterix import FILE [--name NAME] [--drive X] [--format csv|tsv|vcard|vdir]\n"
+    "                            [--replace] [--truncate] [--map FIELD=PROP,...]\n"
+    "                            [--map-file FILE]\n"
+    "       rosterix query TEXT [--list NAME]... [--drive X]\n"
     "       rosterix labels NAME [--drive X] --sheet S [--fields 1,2,3] [--start N]\n"
     "                            [--offset X,Y] [--down] --output FILE.pdf\n"
     "       rosterix labels --alignment --sheet S [--offset X,Y] --output FILE.pdf\n"
@@ -29,9 +35,13 @@ constexpr std::string_view kHelp =
     "Without arguments it starts the program on the terminal (80 x 25 or larger).\n"
     "\n"
     "  export NAME     write list NAME as CSV (or TSV) to standard output or --output FILE:\n"
-    "                  a row of the field names, then one row per record, in UTF-8\n"
+    "                  a row of the field names, then one row per record, in UTF-8;\n"
+    "                  as vCards, a folder of cards, a workbook or JSON with --format\n"
     "  import FILE     make a new list from a CSV (or TSV) file whose first row names the\n"
-    "                  fields; the list is named after the file unless --name is given\n"
+    "                  fields, or from vCards; the list is named after the file unless\n"
+    "                  --name is given\n"
+    "  query TEXT      print e-mail<TAB>name<TAB>list for each record holding TEXT, after\n"
+    "                  one heading line (for mail programs' address completion)\n"
     "  labels NAME     write the labels of list NAME as a PDF laid out on a sheet of labels;\n"
     "                  print it at 100 % (actual size), not \"fit to page\"\n"
     "  trash           show the lists in the trash of the drive: a list deleted, or\n"
@@ -39,8 +49,10 @@ constexpr std::string_view kHelp =
     "  restore NAME    put list NAME back from the trash (--as NEW: under another name)\n"
     "\n"
     "  --drive X       the drive of the list, A to K (default B)\n"
-    "  --format F      csv or tsv (default: tsv for a .tsv file name, otherwise csv)\n"
-    "  --output FILE   export into FILE instead of standard output\n"
+    "  --format F      csv, tsv, vcard (a .vcf file of vCard 3.0), vdir (a folder of one\n"
+    "                  UID.vcf per record, for a sync tool), xlsx or json (export only)\n"
+    "                  (default: by the file name's extension, otherwise csv)\n"
+    "  --output FILE   export into FILE (or folder DIR) instead of standard output\n"
     "  --name NAME     the name of the imported list (1 to 8 characters)\n"
     "  --replace       import over an existing list of the same name\n"
     "  --truncate      shorten names and values that are too long instead of refusing them\n"
@@ -51,6 +63,9 @@ constexpr std::string_view kHelp =
     "  --down          fill the sheet down the columns instead of across the rows\n"
     "  --alignment     the page with every label's outline, to check the offset against a sheet\n"
     "  --list-sheets   list the sheets of labels\n"
+    "  --map F=P,...   the vCard property of field F (TEL;TYPE=cell, ADR.locality, ORG;\n"
+    "                  F= leaves F out); --map-file FILE reads one F=P a line\n"
+    "  --list NAME     query only list NAME (repeatable; default every list on the drive)\n"
     "  --help          show this text\n"
     "  --version       show the version\n"
     "\n"
@@ -77,8 +92,25 @@ bool EndsWith(std::string_view s, std::string_view suffix) {
     return true;
 }
 
-TextFormat FormatOfName(std::string_view path) {
-    return EndsWith(path, ".tsv") || EndsWith(path, ".tab") ? TextFormat::Tsv : TextFormat::Csv;
+enum class Format : uint8_t { Csv, Tsv, Vcard, Vdir, Xlsx, Json };
+
+struct FormatName {
+    std::string_view name;
+    Format format;
+    bool imported; // import reads it too
+};
+constexpr FormatName kFormats[] = {
+    {"csv", Format::Csv, true},   {"tsv", Format::Tsv, true},    {"vcard", Format::Vcard, true},
+    {"vdir", Format::Vdir, true}, {"xlsx", Format::Xlsx, false}, {"json", Format::Json, false},
+};
+
+// The format a file name's extension names; CSV for any other.
+Format FormatOfName(std::string_view path) {
+    if (EndsWith(path, ".tsv") || EndsWith(path, ".tab")) return Format::Tsv;
+    if (EndsWith(path, ".vcf") || EndsWith(path, ".vcard")) return Format::Vcard;
+    if (EndsWith(path, ".xlsx")) return Format::Xlsx;
+    if (EndsWith(path, ".json")) return Format::Json;
+    return Format::Csv;
 }
 
 // The file name without its folders and its last extension.
@@ -90,25 +122,31 @@ std::string BaseName(std::string_view path) {
     return std::string(path);
 }
 
+enum class Command : uint8_t { Export, Import, Query };
+
 // The options of a sub-command after its one operand.
 struct Options {
     std::string operand;
     std::string drive, format, output, name;
     bool nameGiven = false; // --name was given, perhaps empty
     bool replace = false, truncate = false;
+    std::vector<std::string> maps, mapFiles, lists;
 };
 
-bool ParseOptions(const std::vector<std::string_view>& args, bool isImport, Options& o,
+bool ParseOptions(const std::vector<std::string_view>& args, Command command, Options& o,
                   std::string& problem) {
+    const bool isImport = command == Command::Import;
+    const bool isQuery = command == Command::Query;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string_view a = args[i];
         auto value = [&](std::string& into) { return OptionValue(args, i, into, problem); };
+        auto more = [&](std::vector<std::string>& into) { return value(into.emplace_back()); };
         bool ok = true;
         if (a == "--drive")
             ok = value(o.drive);
-        else if (a == "--format")
+        else if (a == "--format" && !isQuery)
             ok = value(o.format);
-        else if (a == "--output" && !isImport)
+        else if (a == "--output" && command == Command::Export)
             ok = value(o.output);
         else if (a == "--name" && isImport)
             ok = o.nameGiven = value(o.name);
@@ -116,6 +154,12 @@ bool ParseOptions(const std::vector<std::string_view>& args, bool isImport, Opti
             o.replace = true;
         else if (a == "--truncate" && isImport)
             o.truncate = true;
+        else if (a == "--map")
+            ok = more(o.maps);
+        else if (a == "--map-file")
+            ok = more(o.mapFiles);
+        else if (a == "--list" && isQuery)
+            ok = more(o.lists);
         else if (a.size() > 1 && a[0] == '-') {
             problem = "unknown option " + std::string(a);
             return false;
@@ -128,7 +172,9 @@ bool ParseOptions(const std::vector<std::string_view>& args, bool isImport, Opti
         if (!ok) return false;
     }
     if (o.operand.empty()) {
-        problem = isImport ? "import needs the FILE to read" : "export needs the NAME of a list";
+        problem = isImport  ? "import needs the FILE to read"
+                  : isQuery ? "query needs the TEXT to look for"
+                            : "export needs the NAME of a list";
         return false;
     }
     if (!o.drive.empty()) {
@@ -141,26 +187,48 @@ bool ParseOptions(const std::vector<std::string_view>& args, bool isImport, Opti
         }
         o.drive = std::string(1, d);
     }
-    if (!o.format.empty() && o.format != "csv" && o.format != "tsv") {
-        problem = "--format is csv or tsv";
-        return false;
+    if (!o.format.empty()) {
+        bool known = false;
+        for (const FormatName& f : kFormats)
+            known = known || (f.name == o.format && (f.imported || !isImport));
+        if (!known) {
+            problem = isImport ? "--format is csv, tsv, vcard or vdir"
+                               : "--format is csv, tsv, vcard, vdir, xlsx or json";
+            return false;
+        }
     }
     return true;
 }
 
-TextFormat ChosenFormat(const Options& o, std::string_view path) {
-    if (o.format == "tsv") return TextFormat::Tsv;
-    if (o.format == "csv") return TextFormat::Csv;
+Format ChosenFormat(const Options& o, std::string_view path) {
+    for (const FormatName& f : kFormats)
+        if (f.name == o.format) return f.format;
     return FormatOfName(path);
 }
 
-int Export(const Options& o) {
-    ExportRequest request;
-    request.listName = o.operand;
-    if (!o.drive.empty()) request.drive = o.drive[0];
-    request.format = ChosenFormat(o, o.output);
-    std::string text, error;
-    if (!ExportList(request, text, error)) return Fail(error);
+TextFormat TextFormatOf(Format format) {
+    return format == Format::Tsv ? TextFormat::Tsv : TextFormat::Csv;
+}
+
+// The vCard mapping: the defaults, then each --map-file, then each --map.
+bool ChosenMapping(const Options& o, std::vector<FieldMapping>& mapping, std::string& problem) {
+    mapping = DefaultVcardMapping();
+    for (const std::string& file : o.mapFiles) {
+        std::string text;
+        if (!ReadHostFile(file, text, problem)) return false;
+        if (!ParseVcardMapping(text, true, mapping, problem)) {
+            problem = file + ": " + problem;
+            return false;
+        }
+    }
+    for (const std::string& map : o.maps)
+        if (!ParseVcardMapping(map, false, mapping, problem)) return false;
+    return true;
+}
+
+// Text for the output: --output FILE, else standard output.
+int Emit(const Options& o, const std::string& text) {
+    std::string error;
     if (!o.output.empty()) {
         if (!WriteHostFile(o.output, text, error)) return Fail(error);
     } else if (!WriteToStandardOutput(text)) {
@@ -174,11 +242,72 @@ std::string Counted(int n, const std::string& one, const std::string& many = {})
     return std::to_string(n) + " " + (n == 1 ? one : many.empty() ? one + "s" : many);
 }
 
+int Export(const Options& o) {
+    ExportRequest request;
+    request.listName = o.operand;
+    if (!o.drive.empty()) request.drive = o.drive[0];
+    const Format format = ChosenFormat(o, o.output);
+    request.format = TextFormatOf(format);
+    CardExportRequest cards;
+    cards.listName = request.listName;
+    cards.drive = request.drive;
+    std::string text, error;
+    if (!ChosenMapping(o, cards.mapping, error)) return Fail(error);
+    switch (format) {
+    case Format::Csv:
+    case Format::Tsv:
+        if (!ExportList(request, text, error)) return Fail(error);
+        return Emit(o, text);
+    case Format::Vcard:
+        if (!ExportVcards(cards, text, error)) return Fail(error);
+        return Emit(o, text);
+    case Format::Json:
+        if (!ExportJson(request, text, error)) return Fail(error);
+        return Emit(o, text);
+    case Format::Xlsx:
+        if (o.output.empty()) return Usage("--format xlsx needs --output FILE.xlsx");
+        return ExportXlsx(request, o.output, error) ? kExitOk : Fail(error);
+    case Format::Vdir: {
+        if (o.output.empty()) return Usage("--format vdir needs --output DIR");
+        VdirExportResult result;
+        if (!ExportVdir(cards, o.output, result, error)) return Fail(error);
+        std::string report = "rosterix: " + o.output + ": " + Counted(result.written, "card") +
+                             " written, " + std::to_string(result.unchanged) + " unchanged, " +
+                             std::to_string(result.removed) + " removed";
+        if (result.foreign > 0)
+            report += "; " + Counted(result.foreign, "card") +
+                      " not in the list yet (import the folder to take them in)";
+        WriteToStandardError(report + "\n");
+        return kExitOk;
+    }
+    }
+    return kExitFailure;
+}
+
+int Query(const Options& o) {
+    QueryRequest request;
+    request.text = o.operand;
+    request.lists = o.lists;
+    if (!o.drive.empty()) request.drive = o.drive[0];
+    std::string error;
+    if (!ChosenMapping(o, request.mapping, error)) return Fail(error);
+    std::vector<QueryMatch> matches;
+    std::vector<std::string> skipped;
+    if (!QueryLists(request, matches, skipped, error)) return Fail(error);
+    for (const std::string& s : skipped) WriteToStandardError("rosterix: skipped: " + s + "\n");
+    std::string out =
+        "rosterix: " + Counted(static_cast<int>(matches.size()), "address", "addresses") +
+        " for \"" + o.operand + "\"\n";
+    for (const QueryMatch& m : matches) out += m.email + "\t" + m.name + "\t" + m.list + "\n";
+    if (!WriteToStandardOutput(out)) return Fail("cannot write to standard output");
+    return matches.empty() ? kExitFailure : kExitOk;
+}
+
 int Import(const Options& o) {
     ImportRequest request;
     request.listName = o.nameGiven ? o.name : BaseName(o.operand);
     if (!o.drive.empty()) request.drive = o.drive[0];
-    request.format = ChosenFormat(o, o.operand);
+    request.format = TextFormatOf(ChosenFormat(o, o.operand));
     request.replace = o.replace;
     request.truncate = o.truncate;
     std::string text, error;
@@ -274,16 +403,26 @@ int RunCommandLine(int argc, const char* const* argv, bool (*prepareHome)(std::s
     if (command == "trash" || command == "restore")
         return TrashCommand(std::vector<std::string_view>(argv + 2, argv + argc),
                             command == "restore", prepareHome);
-    if (command != "export" && command != "import")
+    if (command != "export" && command != "import" && command != "query")
         return Usage(command[0] == '-' ? "unknown option " + std::string(command)
                                        : "unknown command " + std::string(command));
-    const bool isImport = command == "import";
+    const Command which = command == "import"  ? Command::Import
+                          : command == "query" ? Command::Query
+                                               : Command::Export;
     std::vector<std::string_view> args(argv + 2, argv + argc);
     Options options;
     std::string problem;
-    if (!ParseOptions(args, isImport, options, problem)) return Usage(problem);
+    if (!ParseOptions(args, which, options, problem)) return Usage(problem);
     if (!prepareHome(problem)) return Fail(problem);
-    return isImport ? Import(options) : Export(options);
+    switch (which) {
+    case Command::Import:
+        return Import(options);
+    case Command::Query:
+        return Query(options);
+    case Command::Export:
+        break;
+    }
+    return Export(options);
 }
 
 } // namespace rx

@@ -1,0 +1,41 @@
+// Lists as address books: every record a vCard, in one .vcf file or as a
+// folder of cards (a vdir, one UID.vcf per record) that a sync tool keeps in
+// step with a CardDAV server; and lists made from such cards.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "exchange/list_exchange.h"
+#include "exchange/vcard_mapping.h"
+
+namespace rx {
+
+struct CardExportRequest {
+    std::string listName;
+    char drive = 'B';
+    std::vector<FieldMapping> mapping = DefaultVcardMapping();
+};
+
+// Every record as a vCard 3.0, in record order, each with the UID the side
+// file keeps for it (new UIDs are added to the side file).
+bool ExportVcards(const CardExportRequest& request, std::string& text, std::string& error);
+
+struct VdirExportResult {
+    int written = 0;   // cards written, new or changed
+    int unchanged = 0; // cards whose file already held the record
+    int removed = 0;   // cards of records no longer in the list
+    int foreign = 0;   // cards in the folder the list has never had (not yet imported)
+};
+
+// One card file per record in folder dir (made if missing). A file that
+// already holds its record is left untouched; a card of a record deleted from
+// the list is removed; cards the list has never had are kept.
+bool ExportVdir(const CardExportRequest& request, const std::string& dir, VdirExportResult& result,
+                std::string& error);
+
+// Whether a file name is one that file-sync tools give a conflict copy.
+bool IsConflictCopy(std::string_view fileName);
+
+} // namespace rx
