@@ -294,7 +294,7 @@ bool ParseLine(const LogicalLine& l, VcardProperty& p, PendingValue& pending, st
 bool FinishValue(VcardProperty& p, PendingValue& pending, const std::string& version,
                  std::string& error) {
     if (pending.binary || pending.charset == Charset::Utf8) {
-        if (!pending.binary && !ValidUtf8(pending.bytes)) {
+        if (!ValidUtf8(pending.bytes)) {
             if (pending.charsetGiven || version != "2.1") {
                 error = "line " + std::to_string(p.line) + ": the value of " + p.name +
                         " is not valid UTF-8";
