@@ -32,6 +32,8 @@ if [ "$what" = test ]; then
   command -v mandoc >/dev/null || need+=(mandoc)
   command -v pdftotext >/dev/null || need+=(poppler-utils)
   command -v dpkg-shlibdeps >/dev/null || need+=(dpkg-dev)
+  command -v unzip >/dev/null || need+=(unzip)
+  command -v jq >/dev/null || need+=(jq)
   command -v lintian >/dev/null || need+=(lintian)
 fi
 [ ${#need[@]} -eq 0 ] && exit 0

@@ -6,8 +6,10 @@
 
 #include "exchange/card_uids.h"
 #include "exchange/vcard.h"
+#include "lists/list_name_dialogue.h"
 #include "platform/cp437.h"
 #include "platform/host_files.h"
+#include "storage/field_list.h"
 
 namespace rx {
 
@@ -139,8 +141,7 @@ bool ExportVdir(const CardExportRequest& request, const std::string& dir, VdirEx
             std::vector<std::string> held;
             for (const CardValue& v : CardValues(at->second->card, list.fields, request.mapping))
                 held.push_back(v.value);
-            if (held == InUtf8(list.table.records[i]) &&
-                CardFields({at->second->card}, request.mapping) == list.fields) {
+            if (held == InUtf8(list.table.records[i])) {
                 ++result.unchanged;
                 continue;
             }
@@ -161,6 +162,131 @@ bool ExportVdir(const CardExportRequest& request, const std::string& dir, VdirEx
         ++result.removed;
     }
     return WriteCardUids(request.drive, list.table.name, list.uids, error);
+}
+
+namespace {
+
+// A card to import and how messages name it.
+struct ImportCard {
+    const Vcard* card;
+    std::string label; // "card 3" or the file's name
+    std::string uid;
+};
+
+bool ImportCards(const ImportRequest& request, const std::vector<FieldMapping>& mapping,
+                 const std::vector<ImportCard>& cards, ImportResult& result, std::string& error) {
+    std::vector<Vcard> all;
+    for (const ImportCard& c : cards) all.push_back(*c.card);
+    const std::vector<std::string> fields = CardFields(all, mapping);
+    if (fields.empty()) {
+        error = "the cards hold no property that a field is mapped to";
+        return false;
+    }
+    if (fields.size() > static_cast<std::size_t>(kMaxFields)) {
+        std::string names;
+        for (const std::string& f : fields) names += (names.empty() ? "" : ", ") + f;
+        error = "the cards make " + std::to_string(fields.size()) + " fields (" + names +
+                "); a list has at most 10 (--map FIELD= leaves a field out)";
+        return false;
+    }
+    ImportRows rows{fields};
+    std::vector<std::vector<std::string>> properties;
+    for (const ImportCard& c : cards) {
+        std::vector<std::string>& row = rows.emplace_back();
+        std::vector<std::string>& from = properties.emplace_back();
+        for (const CardValue& v : CardValues(*c.card, fields, mapping)) {
+            row.push_back(v.value);
+            from.push_back(v.property);
+        }
+    }
+    const ImportPlaces places = [&](int row, int column) {
+        const auto c = static_cast<std::size_t>(column - 1);
+        if (row == 1) return "field " + std::to_string(column) + " of the cards";
+        const auto k = static_cast<std::size_t>(row - 2);
+        if (k >= cards.size()) return "card " + std::to_string(row - 1);
+        std::string place = cards[k].label;
+        if (const std::string name = CardLabel(*cards[k].card); !name.empty())
+            place += " (" + name + ")";
+        if (c < properties[k].size() && !properties[k][c].empty()) place += ", " + properties[k][c];
+        return place;
+    };
+    for (std::size_t r = 1; r < rows.size(); ++r)
+        for (std::size_t c = 0; c < fields.size(); ++c)
+            if (rows[r][c].find_first_of("\r\n") != std::string::npos) {
+                error = places(static_cast<int>(r) + 1, static_cast<int>(c) + 1) + " (" +
+                        fields[c] + "): a value cannot hold a line break";
+                return false;
+            }
+    if (!ImportRowsAsList(request, rows, places, result, error)) return false;
+
+    // The side file: each record's UID, with the digest of its values as stored.
+    ListContents table;
+    if (!ReadListContents(result.listName, request.drive, table, error)) return false;
+    CardUids uids;
+    for (std::size_t i = 0; i < cards.size() && i < table.records.size(); ++i) {
+        uids.uids.push_back(cards[i].uid.empty() ? NewCardUid() : cards[i].uid);
+        uids.digests.push_back(RecordDigest(table.records[i]));
+    }
+    return WriteCardUids(request.drive, result.listName, uids, error);
+}
+
+} // namespace
+
+bool ImportVcards(const ImportRequest& request, const std::vector<FieldMapping>& mapping,
+                  std::string_view text, ImportResult& result, std::string& error) {
+    std::vector<Vcard> cards;
+    if (!ParseVcards(text, cards, error)) return false;
+    std::vector<ImportCard> list;
+    for (std::size_t k = 0; k < cards.size(); ++k)
+        list.push_back({&cards[k], "card " + std::to_string(k + 1), CardUid(cards[k])});
+    return ImportCards(request, mapping, list, result, error);
+}
+
+bool ImportVdir(const ImportRequest& request, const std::vector<FieldMapping>& mapping,
+                const std::string& dir, ImportResult& result, std::vector<std::string>& skipped,
+                std::string& error) {
+    result = {};
+    skipped.clear();
+    const std::string name = VcardUpcased(request.listName);
+    if (!UsableListName(name)) {
+        // The import itself gives the reason.
+        return ImportRowsAsList(request, {}, {}, result, error);
+    }
+    Folder folder;
+    if (!ReadFolder(dir, folder, error)) return false;
+    skipped = folder.conflicts;
+    if (folder.cards.empty()) {
+        error = dir + " holds no cards: a list without records cannot be made";
+        return false;
+    }
+    CardUids known;
+    if (!ReadCardUids(request.drive, name, known, error)) return false;
+    // The records the list had keep their order; new cards follow by file name.
+    std::map<std::string, const FolderCard*> byUid;
+    for (const FolderCard& c : folder.cards) {
+        const auto [at, added] = byUid.try_emplace(FolderUid(c), &c);
+        if (!added) {
+            error = at->second->file + " and " + c.file + " hold the same UID " + at->first;
+            return false;
+        }
+    }
+    std::vector<ImportCard> ordered;
+    std::vector<bool> placed(folder.cards.size(), false);
+    const auto add = [&](const FolderCard& c) {
+        const auto i = static_cast<std::size_t>(&c - folder.cards.data());
+        if (placed[i]) return;
+        placed[i] = true;
+        ordered.push_back({&c.card, c.file, FolderUid(c)});
+    };
+    for (const std::string& uid : known.uids)
+        if (const auto at = byUid.find(uid); at != byUid.end()) add(*at->second);
+    std::vector<const FolderCard*> rest;
+    for (const FolderCard& c : folder.cards) rest.push_back(&c);
+    std::stable_sort(rest.begin(), rest.end(), [](const FolderCard* a, const FolderCard* b) {
+        return CardLabel(a->card) < CardLabel(b->card);
+    });
+    for (const FolderCard* c : rest) add(*c);
+    return ImportCards(request, mapping, ordered, result, error);
 }
 
 } // namespace rx

@@ -35,6 +35,19 @@ struct VdirExportResult {
 bool ExportVdir(const CardExportRequest& request, const std::string& dir, VdirExportResult& result,
                 std::string& error);
 
+// A new list (request.listName) from the cards of a .vcf text, in file order,
+// mapped back through mapping. Whole or not at all: a limit is refused with
+// the card and the property named. The cards' UIDs go to the side file.
+bool ImportVcards(const ImportRequest& request, const std::vector<FieldMapping>& mapping,
+                  std::string_view text, ImportResult& result, std::string& error);
+
+// A list from the folder of cards dir: its records in the order the side file
+// keeps, cards new to the list after them in the order of their names (FN). Conflict copies
+// that file-sync tools leave are not read; their names go to skipped.
+bool ImportVdir(const ImportRequest& request, const std::vector<FieldMapping>& mapping,
+                const std::string& dir, ImportResult& result, std::vector<std::string>& skipped,
+                std::string& error);
+
 // Whether a file name is one that file-sync tools give a conflict copy.
 bool IsConflictCopy(std::string_view fileName);
 

@@ -329,8 +329,9 @@ bool ParseText(std::string_view text, TextFormat format, ParsedText& parsed, std
     return ok;
 }
 
-std::string Where(int row, int column, std::string_view field) {
-    std::string w = "row " + std::to_string(row) + ", column " + std::to_string(column);
+std::string Where(int row, int column, std::string_view field, const ImportPlaces& places = {}) {
+    std::string w = places ? places(row, column)
+                           : "row " + std::to_string(row) + ", column " + std::to_string(column);
     if (!field.empty()) w += " (" + std::string(field) + ")";
     return w;
 }
@@ -373,27 +374,28 @@ void TrimTrailingBlanks(std::string& text) {
 
 // One field name of the header row at column c, as the field-name form stores it.
 bool ReadImportName(std::string_view cell, int c, bool truncate, std::string& n, int& shortened,
-                    std::string& error) {
+                    const ImportPlaces& places, std::string& error) {
     std::string reason;
     if (!ToCp437(cell, n, reason)) {
-        error = Where(1, c, "") + ": " + reason;
+        error = Where(1, c, "", places) + ": " + reason;
         return false;
     }
     TrimTrailingBlanks(n);
     if (n.empty()) {
-        error = Where(1, c, "") + ": a field needs a name";
+        error = Where(1, c, "", places) + ": a field needs a name";
         return false;
     }
     if (n.size() > kNameCapacity) {
         if (!truncate) {
-            error = Where(1, c, "") + ": the field name \"" + std::string(cell) +
+            error = Where(1, c, "", places) + ": the field name \"" + std::string(cell) +
                     "\" is longer than 8 characters (--truncate shortens it)";
             return false;
         }
         n.resize(kNameCapacity);
         TrimTrailingBlanks(n);
         if (n.empty()) {
-            error = Where(1, c, "") + ": a field needs a name (its first 8 characters are blank)";
+            error = Where(1, c, "", places) +
+                    ": a field needs a name (its first 8 characters are blank)";
             return false;
         }
         ++shortened;
@@ -401,7 +403,7 @@ bool ReadImportName(std::string_view cell, int c, bool truncate, std::string& n,
     for (char& ch : n)
         if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 0x20);
     if (std::any_of(n.begin(), n.end(), [](char ch) { return static_cast<uint8_t>(ch) > 'z'; })) {
-        error = Where(1, c, "") +
+        error = Where(1, c, "", places) +
                 ": a field name holds only characters that can be typed into the field-name form";
         return false;
     }
@@ -410,16 +412,18 @@ bool ReadImportName(std::string_view cell, int c, bool truncate, std::string& n,
 
 // One value at (rowNumber, c), as the record form would take it.
 bool ReadImportValue(std::string_view cell, int rowNumber, int c, std::string_view fieldName,
-                     bool truncate, std::string& v, int& shortened, std::string& error) {
+                     bool truncate, std::string& v, int& shortened, const ImportPlaces& places,
+                     std::string& error) {
     std::string reason;
     if (!ToCp437(cell, v, reason)) {
-        error = Where(rowNumber, c, fieldName) + ": " + reason;
+        error = Where(rowNumber, c, fieldName, places) + ": " + reason;
         return false;
     }
     TrimTrailingBlanks(v);
     if (v.size() > kValueCapacity) {
         if (!truncate) {
-            error = Where(rowNumber, c, fieldName) + ": the value is " + std::to_string(v.size()) +
+            error = Where(rowNumber, c, fieldName, places) + ": the value is " +
+                    std::to_string(v.size()) +
                     " characters long; a value holds at most 40 (--truncate shortens it)";
             return false;
         }
@@ -433,10 +437,10 @@ bool ReadImportValue(std::string_view cell, int rowNumber, int c, std::string_vi
 // A record of used bytes fits the record's room, or with truncate its values
 // are cut from the last field backwards until it does.
 bool FitImportRecord(std::vector<std::string>& out, std::size_t used, int rowNumber, bool truncate,
-                     int& shortened, std::string& error) {
+                     int& shortened, const ImportPlaces& places, std::string& error) {
     if (used <= kRecordFieldRoom) return true;
     if (!truncate) {
-        error = Where(rowNumber, 1, "") + ": the record needs " + std::to_string(used) +
+        error = Where(rowNumber, 1, "", places) + ": the record needs " + std::to_string(used) +
                 " bytes; a record holds at most " + std::to_string(kRecordFieldRoom) +
                 " (--truncate shortens its values)";
         return false;
@@ -459,11 +463,13 @@ bool FitImportRecord(std::vector<std::string>& out, std::size_t used, int rowNum
 // The values of one row (rowNumber counts the header as 1) under the names.
 bool ReadImportRecord(const std::vector<std::string>& row, int rowNumber,
                       const std::vector<std::string>& names, bool truncate,
-                      std::vector<std::string>& out, int& shortened, std::string& error) {
+                      std::vector<std::string>& out, int& shortened, const ImportPlaces& places,
+                      std::string& error) {
     const int fields = static_cast<int>(names.size());
     if (static_cast<int>(row.size()) > fields) {
-        error = Where(rowNumber, fields + 1, "") + ": the row has " + std::to_string(row.size()) +
-                " values but the first row names " + std::to_string(fields) + " fields";
+        error = Where(rowNumber, fields + 1, "", places) + ": the row has " +
+                std::to_string(row.size()) + " values but the first row names " +
+                std::to_string(fields) + " fields";
         return false;
     }
     out.assign(static_cast<std::size_t>(fields), std::string());
@@ -473,11 +479,11 @@ bool ReadImportRecord(const std::vector<std::string>& row, int rowNumber,
         std::string& v = out[static_cast<std::size_t>(c - 1)];
         if (c <= static_cast<int>(row.size()) &&
             !ReadImportValue(row[static_cast<std::size_t>(c - 1)], rowNumber, c, fieldName,
-                             truncate, v, shortened, error))
+                             truncate, v, shortened, places, error))
             return false;
         used += std::size_t{kPairMarks} + fieldName.size() + v.size();
     }
-    return FitImportRecord(out, used, rowNumber, truncate, shortened, error);
+    return FitImportRecord(out, used, rowNumber, truncate, shortened, places, error);
 }
 
 } // namespace
@@ -520,24 +526,25 @@ bool CheckImportText(std::string_view text, TextFormat format, ImportRows& rows,
 }
 
 bool ReadImportNames(const ImportRows& rows, bool truncate, ImportTable& table,
-                     ImportResult& result, std::string& error) {
+                     ImportResult& result, std::string& error, const ImportPlaces& places) {
     const std::vector<std::string>& header = rows[0];
     const int fields = static_cast<int>(header.size());
     if (fields > kMaxFields) {
-        error = Where(1, kMaxFields + 1, "") + ": a list has at most 10 fields, the file names " +
-                std::to_string(fields);
+        error = Where(1, kMaxFields + 1, "", places) +
+                ": a list has at most 10 fields, the file names " + std::to_string(fields);
         return false;
     }
     table.names.assign(header.size(), std::string());
     for (int c = 1; c <= fields; ++c) {
         const auto at = static_cast<std::size_t>(c - 1);
-        if (!ReadImportName(header[at], c, truncate, table.names[at], result.shortened, error))
+        if (!ReadImportName(header[at], c, truncate, table.names[at], result.shortened, places,
+                            error))
             return false;
         // Pickers, selection and the header row could not tell two alike apart.
         const auto same =
             std::find(table.names.begin(), table.names.begin() + (c - 1), table.names[at]);
         if (same != table.names.begin() + (c - 1)) {
-            error = Where(1, c, "") + ": the field name \"" + table.names[at] +
+            error = Where(1, c, "", places) + ": the field name \"" + table.names[at] +
                     "\" is that of column " + std::to_string(same - table.names.begin() + 1) +
                     "; give each field a name of its own";
             return false;
@@ -547,14 +554,14 @@ bool ReadImportNames(const ImportRows& rows, bool truncate, ImportTable& table,
 }
 
 bool ReadImportValues(const ImportRows& rows, bool truncate, ImportTable& table,
-                      ImportResult& result, std::string& error) {
+                      ImportResult& result, std::string& error, const ImportPlaces& places) {
     const int records = static_cast<int>(rows.size()) - 1;
     if (records == 0) {
         error = "the file holds no records: a list without records cannot be opened";
         return false;
     }
     if (records > kMaxRecords) {
-        error = Where(kMaxRecords + 2, 1, "") +
+        error = Where(kMaxRecords + 2, 1, "", places) +
                 ": a list holds at most 254 records, the file has " + std::to_string(records);
         return false;
     }
@@ -562,7 +569,7 @@ bool ReadImportValues(const ImportRows& rows, bool truncate, ImportTable& table,
     for (int r = 1; r <= records; ++r) {
         if (!ReadImportRecord(rows[static_cast<std::size_t>(r)], r + 1, table.names, truncate,
                               table.values[static_cast<std::size_t>(r - 1)], result.shortened,
-                              error))
+                              places, error))
             return false;
     }
     return true;
@@ -655,19 +662,17 @@ bool WriteImportedList(char drive, const std::string& name, const ImportTable& t
     return true;
 }
 
-bool ImportList(const ImportRequest& request, std::string_view text, ImportResult& result,
-                std::string& error) {
+bool ImportRowsAsList(const ImportRequest& request, const ImportRows& rows,
+                      const ImportPlaces& places, ImportResult& result, std::string& error) {
     const QuietCriticalErrors quiet;
     result = {};
     std::string name;
     if (!RequestedListName(request.listName, name, error)) return false;
     if (!ValidDrive(request.drive, error)) return false;
-    ImportRows rows;
     ImportTable table;
     TrashKeep kept; // the list replaced stays in the drive's trash, unless the import fails
-    if (!CheckImportText(text, request.format, rows, error) ||
-        !ReadImportNames(rows, request.truncate, table, result, error) ||
-        !ReadImportValues(rows, request.truncate, table, result, error) ||
+    if (!ReadImportNames(rows, request.truncate, table, result, error, places) ||
+        !ReadImportValues(rows, request.truncate, table, result, error, places) ||
         !CreateImportFile(request, name, kept, error) ||
         !WriteImportedList(request.drive, name, table, error))
         return false;
@@ -676,6 +681,17 @@ bool ImportList(const ImportRequest& request, std::string_view text, ImportResul
     result.records = static_cast<int>(table.values.size());
     result.fields = static_cast<int>(table.names.size());
     return true;
+}
+
+bool ImportList(const ImportRequest& request, std::string_view text, ImportResult& result,
+                std::string& error) {
+    result = {};
+    std::string name;
+    if (!RequestedListName(request.listName, name, error)) return false;
+    if (!ValidDrive(request.drive, error)) return false;
+    ImportRows rows;
+    return CheckImportText(text, request.format, rows, error) &&
+           ImportRowsAsList(request, rows, {}, result, error);
 }
 
 } // namespace rx

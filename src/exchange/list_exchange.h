@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -72,13 +73,17 @@ struct ImportTable {
 // formed in its format, with no line break inside a value, and not empty.
 bool CheckImportText(std::string_view text, TextFormat format, ImportRows& rows,
                      std::string& error);
+// How the messages of steps 2 and 3 name a place of the rows (row 1 the names,
+// column 1 the first field); without it, "row R, column C".
+using ImportPlaces = std::function<std::string(int row, int column)>;
+
 // 2. The field names of the first row, as the field-name form stores them.
 bool ReadImportNames(const ImportRows& rows, bool truncate, ImportTable& table,
-                     ImportResult& result, std::string& error);
+                     ImportResult& result, std::string& error, const ImportPlaces& places = {});
 // 3. The values of the other rows, as the record form would take them; each
 // record fits a list record.
 bool ReadImportValues(const ImportRows& rows, bool truncate, ImportTable& table,
-                      ImportResult& result, std::string& error);
+                      ImportResult& result, std::string& error, const ImportPlaces& places = {});
 // A copy of a list an import replaces, kept in the trash of its drive; the
 // destructor takes it out again unless name was cleared (the import landed).
 struct TrashKeep {
@@ -114,5 +119,10 @@ struct RestoreRequest {
 // header could not be given the new name.
 bool RestoreList(const RestoreRequest& request, std::string& restored, std::string& warning,
                  std::string& error);
+
+// Steps 2 to 5 for rows read from any format: the list named by request is
+// made from them whole, or not at all.
+bool ImportRowsAsList(const ImportRequest& request, const ImportRows& rows,
+                      const ImportPlaces& places, ImportResult& result, std::string& error);
 
 } // namespace rx

@@ -305,15 +305,35 @@ int Query(const Options& o) {
 
 int Import(const Options& o) {
     ImportRequest request;
-    request.listName = o.nameGiven ? o.name : BaseName(o.operand);
+    std::string_view operand = o.operand;
+    while (operand.size() > 1 && operand.back() == '/') operand.remove_suffix(1);
+    request.listName = o.nameGiven ? o.name : BaseName(operand);
     if (!o.drive.empty()) request.drive = o.drive[0];
-    request.format = TextFormatOf(ChosenFormat(o, o.operand));
+    const Format format = ChosenFormat(o, o.operand);
+    request.format = TextFormatOf(format);
     request.replace = o.replace;
     request.truncate = o.truncate;
+    std::vector<FieldMapping> mapping;
     std::string text, error;
-    if (!ReadHostFile(o.operand, text, error)) return Fail(error);
+    if (!ChosenMapping(o, mapping, error)) return Fail(error);
     ImportResult result;
-    if (!ImportList(request, text, result, error)) {
+    std::vector<std::string> skipped;
+    bool ok = false;
+    if (format == Format::Vdir) {
+        ok = ImportVdir(request, mapping, o.operand, result, skipped, error);
+    } else {
+        if (!ReadHostFile(o.operand, text, error)) {
+            if (error.find("not a regular file") != std::string::npos)
+                error += " (--format vdir reads a folder of cards)";
+            return Fail(error);
+        }
+        ok = format == Format::Vcard ? ImportVcards(request, mapping, text, result, error)
+                                     : ImportList(request, text, result, error);
+    }
+    for (const std::string& s : skipped)
+        WriteToStandardError("rosterix: not imported: " + o.operand + "/" + s +
+                             " (a conflict copy left by a file-sync tool)\n");
+    if (!ok) {
         // A name taken from the file's name can be replaced by one given with --name.
         if (!o.nameGiven && error.find("is not a list name") != std::string::npos)
             error += "; give one with --name";

@@ -1,11 +1,6 @@
 # The command line of the real program: --help, --version, usage errors, and
 # export and import through the shell with their exit statuses.
-set -u
-program=$1
-tmp=$(mktemp -d)
-trap 'rm -rf "$tmp"' EXIT
-export ROSTERIX_HOME="$tmp/home"
-fail() { echo "FAIL: $*" >&2; exit 1; }
+. "$(dirname "$0")/lib.sh"
 
 out=$("$program" --version) || fail "--version exit $?"
 [[ $out == "rosterix "[0-9]*.[0-9]*.[0-9]* ]] || fail "--version printed '$out'"
