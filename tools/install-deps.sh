@@ -36,9 +36,23 @@ if [ "$what" = test ]; then
   command -v jq >/dev/null || need+=(jq)
   command -v lintian >/dev/null || need+=(lintian)
 fi
-[ ${#need[@]} -eq 0 ] && exit 0
+# The sharing test runs a CardDAV server and the sync tool; without them it
+# is skipped, so they are asked for apart and may fail to install.
+share=()
+if [ "$what" = test ]; then
+  command -v radicale >/dev/null || share+=(radicale)
+  command -v vdirsyncer >/dev/null || share+=(vdirsyncer)
+  command -v curl >/dev/null || share+=(curl)
+fi
+[ ${#need[@]} -eq 0 ] && [ ${#share[@]} -eq 0 ] && exit 0
 
-echo "Installing ${need[*]}"
+# Without a way to install, the missing sharing packages only skip their test.
+if [ ${#need[@]} -eq 0 ] &&
+  { ! command -v apt-get >/dev/null || { [ "$(id -u)" -ne 0 ] && ! command -v sudo >/dev/null; }; }; then
+  echo "Not installed: ${share[*]}; the CardDAV sharing test will be skipped" >&2
+  exit 0
+fi
+echo "Installing ${need[*]} ${share[*]}"
 if ! command -v apt-get >/dev/null; then
   echo "apt-get not found: install ${need[*]} (or their equivalents) by hand" >&2
   exit 1
@@ -49,4 +63,10 @@ if [ "$(id -u)" -ne 0 ]; then
   sudo=(sudo)
 fi
 "${sudo[@]}" apt-get update -q >/dev/null
-DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -q --no-install-recommends "${need[@]}"
+if [ ${#need[@]} -gt 0 ]; then
+  DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -q --no-install-recommends "${need[@]}"
+fi
+if [ ${#share[@]} -gt 0 ]; then
+  DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -q --no-install-recommends "${share[@]}" ||
+    echo "Could not install ${share[*]}: the CardDAV sharing test will be skipped" >&2
+fi

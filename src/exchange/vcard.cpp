@@ -446,10 +446,6 @@ std::vector<std::string> VcardComponents(std::string_view value) {
     return SplitEscaped(value, ';');
 }
 
-std::vector<std::string> VcardList(std::string_view value) {
-    return SplitEscaped(value, ',');
-}
-
 std::string VcardEscape(std::string_view text) {
     std::string out;
     out.reserve(text.size());

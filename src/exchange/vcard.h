@@ -48,8 +48,6 @@ std::string VcardText(std::string_view value);
 // The components of a structured value (N, ADR), split at the semicolons
 // that are not escaped, each with its escapes undone.
 std::vector<std::string> VcardComponents(std::string_view value);
-// Splits a list value at the commas that are not escaped, escapes undone.
-std::vector<std::string> VcardList(std::string_view value);
 
 // s with a to z in capitals, as names of properties and parameters compare.
 std::string VcardUpcased(std::string_view s);

@@ -24,6 +24,10 @@ constexpr std::array<std::string_view, 7> kAddressComponents = {
 constexpr int kFamily = 0, kGiven = 1, kAdditional = 2;
 constexpr std::string_view kExtensionPrefix = "X-ROSTERIX-";
 constexpr std::string_view kFieldsProperty = "X-ROSTERIX-FIELDS";
+// Between the names of X-ROSTERIX-FIELDS: a character no field name holds (they
+// are 32 to 122), and not a comma, which some servers read as a list of which
+// they keep the first.
+constexpr char kFieldSeparator = '|';
 
 std::string_view Trimmed(std::string_view s) {
     while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
@@ -319,7 +323,7 @@ std::string RecordCard(const std::vector<std::string>& fields,
     }
     std::string list;
     for (std::size_t i = 0; i < fields.size(); ++i) {
-        if (i > 0) list += ',';
+        if (i > 0) list += kFieldSeparator;
         list += VcardEscape(fields[i]);
     }
     AppendVcardLine(out, kFieldsProperty, list);
@@ -396,8 +400,15 @@ std::vector<std::string> CardFields(const std::vector<Vcard>& cards,
     };
     for (const Vcard& card : cards)
         for (const VcardProperty& p : card.properties)
-            if (p.name == kFieldsProperty)
-                for (const std::string& f : VcardList(p.value)) add(f);
+            if (p.name == kFieldsProperty) {
+                const std::string names = VcardText(p.value);
+                for (std::size_t start = 0; start <= names.size();) {
+                    std::size_t end = names.find(kFieldSeparator, start);
+                    if (end == std::string::npos) end = names.size();
+                    add(names.substr(start, end - start));
+                    start = end + 1;
+                }
+            }
     if (!fields.empty()) return fields;
 
     // Candidates: the mapping's fields (one for each target), then the fields

@@ -220,7 +220,7 @@ TEST_F(AddressBook, CardsThatDoNotFitAListAreRefusedWithTheCardAndProperty) {
         {begin + "EMAIL:" + std::string(41, 'e') + "\r\nEND:VCARD\r\n",
          "card 1 (Ann), EMAIL (EMAIL): the value is 41 characters long"},
         {wide + "END:VCARD\r\n", "the cards make 12 fields (NAME, F0, F1,"},
-        {"BEGIN:VCARD\r\nVERSION:3.0\r\nX-ROSTERIX-FIELDS:A,TOOLONGNAME\r\nEND:VCARD\r\n",
+        {"BEGIN:VCARD\r\nVERSION:3.0\r\nX-ROSTERIX-FIELDS:A|TOOLONGNAME\r\nEND:VCARD\r\n",
          "field 2 of the cards: the field name \"TOOLONGNAME\" is longer than 8"},
         {"BEGIN:VCARD\r\nVERSION:3.0\r\nORG:Club\r\nEND:VCARD\r\n",
          "the cards hold no property that a field is mapped to"},

@@ -78,7 +78,7 @@ TEST(VcardCorpus, EachCardMapsToItsFields) {
         {"a card of this program: X-ROSTERIX-FIELDS keeps order and empty fields",
          "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:\r\nN:Smith;John;;;\r\n"
          "X-ROSTERIX-MEMBER-20NO:0042\r\n"
-         "X-ROSTERIX-FIELDS:LAST,FIRST,MEMBER NO,PHONE\r\nUID:1\r\nEND:VCARD\r\n",
+         "X-ROSTERIX-FIELDS:LAST|FIRST|MEMBER NO|PHONE\r\nUID:1\r\nEND:VCARD\r\n",
          {"LAST", "FIRST", "MEMBER NO", "PHONE"},
          {{"Smith", "John", "0042", ""}}},
         {"--map names other properties and types",
@@ -179,7 +179,7 @@ TEST(VcardWrite, ARecordBecomesACardAndComesBack) {
                     "EMAIL:mary@example.org\r\n"
                     "X-ROSTERIX-PAID:yes\\; 2026\\\\27\r\n"
                     "TEL:0113 496 0001\r\n"
-                    "X-ROSTERIX-FIELDS:NAME,STREET,CITY,POSTCODE,PHONE,MOBILE,EMAIL,PAID,TEL\r\n"
+                    "X-ROSTERIX-FIELDS:NAME|STREET|CITY|POSTCODE|PHONE|MOBILE|EMAIL|PAID|TEL\r\n"
                     "UID:uid-1\r\n"
                     "END:VCARD\r\n");
     std::vector<Vcard> cards;
