@@ -2,13 +2,15 @@
 # Installs the Debian packages a build needs and the machine lacks.
 #   tools/install-deps.sh run    what building and running the program needs
 #   tools/install-deps.sh test   that, and what the tests, benchmarks and checks need
+#   tools/install-deps.sh bench  that, and the peer program and the tools of the
+#                                measurements from outside (benchmarks/README.md)
 # Quiet when nothing is missing; asks apt-get (through sudo when not root) otherwise.
 set -euo pipefail
 
 what=${1:-test}
 case "$what" in
-run | test) ;;
-*) echo "usage: $0 run|test" >&2; exit 2 ;;
+run | test | bench) ;;
+*) echo "usage: $0 run|test|bench" >&2; exit 2 ;;
 esac
 
 need=()
@@ -23,7 +25,7 @@ have_header xlsxwriter.h || need+=(libxlsxwriter-dev)
 have_header cairo/cairo-pdf.h || need+=(libcairo2-dev)
 command -v pkg-config >/dev/null || need+=(pkg-config)
 [ -f /usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf ] || need+=(fonts-dejavu-core)
-if [ "$what" = test ]; then
+if [ "$what" != run ]; then
   command -v tmux >/dev/null || need+=(tmux)
   command -v clang-format >/dev/null || need+=(clang-format)
   have_header gtest/gtest.h || need+=(libgtest-dev)
@@ -39,10 +41,16 @@ fi
 # The sharing test runs a CardDAV server and the sync tool; without them it
 # is skipped, so they are asked for apart and may fail to install.
 share=()
-if [ "$what" = test ]; then
+if [ "$what" != run ]; then
   command -v radicale >/dev/null || share+=(radicale)
   command -v vdirsyncer >/dev/null || share+=(vdirsyncer)
   command -v curl >/dev/null || share+=(curl)
+fi
+if [ "$what" = bench ]; then
+  command -v abook >/dev/null || need+=(abook)
+  command -v valgrind >/dev/null || need+=(valgrind)
+  command -v strace >/dev/null || need+=(strace)
+  command -v hyperfine >/dev/null || need+=(hyperfine)
 fi
 [ ${#need[@]} -eq 0 ] && [ ${#share[@]} -eq 0 ] && exit 0
 

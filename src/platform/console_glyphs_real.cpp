@@ -2,6 +2,7 @@
 // or ASCII glyphs, PC attributes as curses attributes and colour pairs.
 #include <wchar.h>
 
+#include <algorithm>
 #include <array>
 
 #include <curses.h>
@@ -71,6 +72,28 @@ struct GlyphState {
 };
 GlyphState glyphs;
 
+// Colour pairs are made in curses when a cell first shows one: a screen uses
+// few of the 128, and making each costs more than drawing a screen.
+struct PairColours {
+    short foreground, background;
+    bool made;
+};
+std::array<PairColours, 16 * 8 + 1> pairColours = [] {
+    std::array<PairColours, 16 * 8 + 1> pairs{};
+    for (PairColours& p : pairs) p.made = true; // none to make until colours are set up
+    return pairs;
+}();
+
+void UsePair(short pair) {
+    PairColours& p = pairColours[static_cast<std::size_t>(pair)];
+    if (p.made) return;
+    init_pair(pair, p.foreground, p.background);
+    p.made = true;
+}
+
+// Per attribute byte, a curses cell of its style holding a blank.
+std::array<cchar_t, 256> styleCells{};
+
 } // namespace
 
 void BuildGlyphs() {
@@ -137,7 +160,7 @@ bool BuildColourStyles() {
             const short pair = pairFor(bg * foregrounds + fg);
             if (pair == 0) continue;
             const short cursesFg = static_cast<short>(kCursesColour[fg & 7] + (fg & 8));
-            init_pair(pair, cursesFg, kCursesColour[bg]);
+            pairColours[static_cast<std::size_t>(pair)] = {cursesFg, kCursesColour[bg], false};
         }
     }
     for (int a = 0; a < 256; ++a) {
@@ -159,23 +182,36 @@ bool BuildColourStyles() {
 
 void BuildStyles(bool monochrome) {
     if (monochrome || !BuildColourStyles()) BuildMonochromeStyles();
+    for (std::size_t a = 0; a < 256; ++a)
+        setcchar(&styleCells[a], L" ", glyphs.styles[a].attrs, glyphs.styles[a].pair, nullptr);
 }
 
 bool HiddenAttribute(uint8_t attribute) {
     return glyphs.styles[attribute].hidden;
 }
 
-void PutCell(int row, int column, uint8_t byte, uint8_t attribute, bool utf8) {
-    const CellStyle& style = glyphs.styles[attribute];
-    const uint8_t shown = style.hidden ? ' ' : byte;
+void PutRow(int row, int column, const uint8_t* cells, int count, bool utf8) {
+    count = std::clamp(count, 0, kRowCells);
     if (utf8) {
-        const wchar_t text[2] = {glyphs.wide[shown], L'\0'};
-        cchar_t cc;
-        setcchar(&cc, text, style.attrs, style.pair, nullptr);
-        // The bottom-right cell reports ERR (no room to advance) but is written.
-        mvwadd_wch(stdscr, row, column, &cc);
+        std::array<cchar_t, kRowCells> run;
+        for (int i = 0; i < count; ++i) {
+            const uint8_t attribute = cells[2 * i + 1];
+            const CellStyle& style = glyphs.styles[attribute];
+            UsePair(style.pair);
+            cchar_t& cell = run[static_cast<std::size_t>(i)];
+            cell = styleCells[attribute];
+            cell.chars[0] = glyphs.wide[style.hidden ? ' ' : cells[2 * i]];
+        }
+        mvwadd_wchnstr(stdscr, row, column, run.data(), count);
     } else {
-        mvwaddch(stdscr, row, column, glyphs.narrow[shown] | style.attrs | COLOR_PAIR(style.pair));
+        std::array<chtype, kRowCells> run;
+        for (int i = 0; i < count; ++i) {
+            const CellStyle& style = glyphs.styles[cells[2 * i + 1]];
+            UsePair(style.pair);
+            run[static_cast<std::size_t>(i)] = glyphs.narrow[style.hidden ? ' ' : cells[2 * i]] |
+                                               style.attrs | COLOR_PAIR(style.pair);
+        }
+        mvwaddchnstr(stdscr, row, column, run.data(), count);
     }
 }
 

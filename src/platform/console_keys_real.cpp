@@ -123,20 +123,19 @@ struct KeyState {
 };
 KeyState keys;
 
+// Private codes lie far above what curses gives terminfo's keys: KEY_MAX and
+// one code per extended string of the entry, which a compiled entry's size
+// limits to a few thousand. The ends of the range are checked all the same.
+constexpr int kHighestPrivateBase = 0xF000;
+
 void FindPrivateBase() {
-    for (int base = KEY_MAX + 1;; base += kCodeCount) {
-        bool free = true;
-        for (int i = 0; i < kCodeCount && free; ++i) {
-            if (char* bound = keybound(base + i, 0); bound != nullptr) {
-                std::free(bound);
-                free = false;
-            }
-        }
-        if (free) {
+    for (int base = kHighestPrivateBase; base > KEY_MAX; base -= kCodeCount) {
+        if (!has_key(base) && !has_key(base + kCodeCount - 1)) {
             keys.privateBase = base;
             return;
         }
     }
+    keys.privateBase = kHighestPrivateBase;
 }
 
 void Bind(const char* sequence, int index, uint16_t ch, uint16_t scan) {

@@ -128,14 +128,23 @@ void EnsureLocale() {
 // ---------------------------------------------------------------------------
 // Drawing
 
-void PutCell(int cell) {
-    terminal::PutCell(cell / kScreenColumns, cell % kScreenColumns, console.video[2 * cell],
-                      console.video[2 * cell + 1], console.utf8);
+// Cells first .. first + count - 1 of video memory into the curses window, a
+// run per row.
+void PutCells(int first, int count) {
+    static_assert(terminal::kRowCells == kScreenColumns);
+    while (count > 0) {
+        const int column = first % kScreenColumns;
+        const int inRow = std::min(count, kScreenColumns - column);
+        terminal::PutRow(first / kScreenColumns, column, &console.video[2 * first], inRow,
+                         console.utf8);
+        first += inRow;
+        count -= inRow;
+    }
 }
 
 void DrawAll() {
     werase(stdscr);
-    for (int cell = 0; cell < kScreenCells; ++cell) PutCell(cell);
+    PutCells(0, kScreenCells);
 }
 
 bool TooSmall() {
@@ -197,29 +206,57 @@ void AtExitGuard() {
 // ---------------------------------------------------------------------------
 // Starting the screen
 
+// The terminal as curses opens it, once, before the screen starts: the one
+// reading of its terminfo entry, which tells its colours and whether it can
+// move its cursor. curses changes the terminal's modes when it opens it; they
+// are put back at once, so nothing changes until the screen starts.
+struct OpenedTerminal {
+    bool opened = false;
+    SCREEN* screen = nullptr; // opened, not yet started
+    int colours = -1;
+    bool addressable = false;
+};
+OpenedTerminal opened;
+
+void OpenTerminal() {
+    if (opened.opened) return;
+    opened.opened = true;
+    EnsureLocale();
+    const int fd = ::isatty(STDOUT_FILENO) ? STDOUT_FILENO : -1;
+    struct termios before {};
+    const bool saved = fd >= 0 && ::tcgetattr(fd, &before) == 0;
+    SaveSignalActions(); // the shell's, before curses installs its own
+    opened.screen = newterm(nullptr, stdout, stdin);
+    if (opened.screen == nullptr) return;
+    opened.colours = tigetnum(const_cast<char*>("colors"));
+    // A terminal that cannot move its cursor (dumb, a printing terminal) would
+    // show the screen as one long line: it is refused as an unknown one is.
+    const char* cup = tigetstr(const_cast<char*>("cup"));
+    opened.addressable = cup != nullptr && cup != reinterpret_cast<const char*>(-1) &&
+                         tigetflag(const_cast<char*>("hc")) <= 0;
+    if (saved) ::tcsetattr(fd, TCSANOW, &before);
+}
+
 int ComputeVideoMode() {
     if (const char* forced = std::getenv("ROSTERIX_MONOCHROME");
         forced && std::strcmp(forced, "1") == 0)
         return kMonochromeVideoMode;
     if (EnvironmentSet("NO_COLOR")) return kMonochromeVideoMode;
-    // Terminfo alone, without taking over the terminal.
-    int error = 0;
-    if (setupterm(nullptr, STDOUT_FILENO, &error) != OK) return kMonochromeVideoMode;
-    const int colours = tigetnum(const_cast<char*>("colors"));
-    del_curterm(cur_term);
-    return colours >= 8 ? kColourVideoMode : kMonochromeVideoMode;
+    OpenTerminal();
+    return opened.colours >= 8 ? kColourVideoMode : kMonochromeVideoMode;
 }
 
-// A terminal that cannot move its cursor (dumb, a printing terminal) would
-// show the screen as one long line: it is refused as an unknown one is.
-bool CanAddressCursor() {
-    int error = 0;
-    if (setupterm(nullptr, STDOUT_FILENO, &error) != OK) return false;
-    const char* cup = tigetstr(const_cast<char*>("cup"));
-    const bool usable = cup != nullptr && cup != reinterpret_cast<const char*>(-1) &&
-                        tigetflag(const_cast<char*>("hc")) <= 0;
-    del_curterm(cur_term);
-    return usable;
+// The curses screen to start: the one opened before, the first time; a new
+// one after the screen was ended. nullptr for a terminal that cannot be used.
+SCREEN* ScreenToStart() {
+    OpenTerminal();
+    if (!opened.addressable) return nullptr;
+    if (opened.screen == nullptr) return newterm(nullptr, stdout, stdin);
+    SCREEN* screen = opened.screen;
+    opened.screen = nullptr;
+    set_term(screen);
+    reset_prog_mode(); // the modes curses set when it opened the terminal
+    return screen;
 }
 
 void PrepareShapes(const char* term) {
@@ -246,7 +283,7 @@ void StartScreen() {
     if (console.videoMode < 0) console.videoMode = ComputeVideoMode();
     SaveShellModes();
     SaveSignalActions();
-    if (CanAddressCursor()) console.screen = newterm(nullptr, stdout, stdin);
+    console.screen = ScreenToStart();
     if (console.screen == nullptr) {
         const char* term = std::getenv("TERM");
         std::string message = "Cannot use the terminal";
@@ -397,14 +434,21 @@ void VideoWrite(int firstCell, const uint8_t* cells, int count) {
         firstCell = 0;
     }
     if (count > kScreenCells - firstCell) count = kScreenCells - firstCell;
+    // Each run of changed cells goes into the window at once.
+    int runStart = -1;
     for (int i = 0; i < count; ++i) {
         const int cell = firstCell + i;
         uint8_t* stored = &console.video[2 * cell];
-        if (stored[0] == cells[2 * i] && stored[1] == cells[2 * i + 1]) continue;
+        if (stored[0] == cells[2 * i] && stored[1] == cells[2 * i + 1]) {
+            if (runStart >= 0 && console.active) PutCells(runStart, cell - runStart);
+            runStart = -1;
+            continue;
+        }
         stored[0] = cells[2 * i];
         stored[1] = cells[2 * i + 1];
-        if (console.active) PutCell(cell);
+        if (runStart < 0) runStart = cell;
     }
+    if (runStart >= 0 && console.active) PutCells(runStart, firstCell + count - runStart);
 }
 
 void VideoFlush() {

@@ -38,8 +38,12 @@ void BuildGlyphs();
 void BuildStyles(bool monochrome);
 // True for the monochrome adapter's invisible attribute.
 bool HiddenAttribute(uint8_t attribute);
-// Draws one cell of video memory at (row, column) of the curses screen.
-void PutCell(int row, int column, uint8_t byte, uint8_t attribute, bool utf8);
+// The most cells PutRow writes at once: one row of the screen.
+inline constexpr int kRowCells = 80;
+// Puts count cells of video memory ((character, attribute) pairs) into the
+// curses screen at (row, column) as one run: the window's cells are set
+// directly, with no cursor movement or character processing.
+void PutRow(int row, int column, const uint8_t* cells, int count, bool utf8);
 
 // --- Key reading (console_keys_real.cpp) ---
 

@@ -23,6 +23,9 @@ struct ShippedFile {
     const unsigned char* data;
     unsigned long size;
     bool refreshed;
+    // The SHA-256 of data (64 hex digits), computed when the program is built;
+    // nullptr: computed from data where needed.
+    const char* sha256 = nullptr;
 };
 
 // A file as an earlier version shipped it, by its SHA-256 (64 hex digits).

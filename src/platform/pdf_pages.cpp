@@ -1,8 +1,6 @@
-// WritePdf with cairo's PDF surface and the DejaVu Sans Mono font.
+// WritePdf with cairo's PDF surface and the DejaVu Sans Mono font; StartPdf loads
+// cairo at the first PDF.
 #include "platform/pdf_pages.h"
-
-#include <cairo-pdf.h>
-#include <cairo.h>
 
 #include <fcntl.h>
 #include <stdio.h>
@@ -15,6 +13,7 @@
 #include <ctime>
 #include <functional>
 
+#include "platform/cairo_library.h"
 #include "platform/cp437.h"
 #include "platform/pdf_cairo.h"
 #include "platform/pdf_sheets.h"
@@ -55,56 +54,57 @@ bool WritePdf(const std::string& path, const std::vector<PrintedPage>& pages, Pa
     const Paper paper = PaperOf(size);
     cairo_t* cr = StartPdf(path, paper.width, paper.height, error);
     if (cr == nullptr) return false;
-    cairo_select_font_face(cr, kFont, CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
+    Cairo().cairo_select_font_face(cr, kFont, CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
 
     // The pitch of the paper, the same for every job.
-    cairo_set_font_size(cr, 10.0);
+    Cairo().cairo_set_font_size(cr, 10.0);
     cairo_text_extents_t m{};
-    cairo_text_extents(cr, "M", &m);
+    Cairo().cairo_text_extents(cr, "M", &m);
     const double advancePer10 = m.x_advance > 0 ? m.x_advance : 6.0; // at size 10
     const double advance = PdfCellWidth(size);
     const double margin = kMarginCells * advance;
-    cairo_set_font_size(cr, 10.0 * advance / advancePer10);
+    Cairo().cairo_set_font_size(cr, 10.0 * advance / advancePer10);
 
     // 66 lines fill the page from top to bottom: 12 points each on Letter.
     const double lineHeight = paper.height / kLinesPerPage;
     cairo_font_extents_t font{};
-    cairo_font_extents(cr, &font);
+    Cairo().cairo_font_extents(cr, &font);
     for (const PrintedPage& page : pages) {
-        cairo_set_source_rgb(cr, 0, 0, 0);
+        Cairo().cairo_set_source_rgb(cr, 0, 0, 0);
         for (std::size_t i = 0; i < page.lines.size(); ++i) {
             if (page.lines[i].empty()) continue;
             const double baseline =
                 lineHeight * static_cast<double>(i) + (lineHeight + font.ascent - font.descent) / 2;
-            cairo_move_to(cr, margin, baseline);
-            cairo_show_text(cr, Cp437ToUtf8(page.lines[i]).c_str());
+            Cairo().cairo_move_to(cr, margin, baseline);
+            Cairo().cairo_show_text(cr, Cp437ToUtf8(page.lines[i]).c_str());
         }
-        cairo_show_page(cr);
+        Cairo().cairo_show_page(cr);
     }
     return FinishPdf(cr, error);
 }
 
 cairo_t* StartPdf(const std::string& path, double width, double height, std::string& error) {
-    cairo_surface_t* surface = cairo_pdf_surface_create(path.c_str(), width, height);
-    if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
-        error = cairo_status_to_string(cairo_surface_status(surface));
-        cairo_surface_destroy(surface);
+    if (LoadCairo(error) == nullptr) return nullptr;
+    cairo_surface_t* surface = Cairo().cairo_pdf_surface_create(path.c_str(), width, height);
+    if (Cairo().cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
+        error = Cairo().cairo_status_to_string(Cairo().cairo_surface_status(surface));
+        Cairo().cairo_surface_destroy(surface);
         return nullptr;
     }
-    cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_CREATOR, "Rosterix");
-    cairo_t* cr = cairo_create(surface);
-    cairo_surface_destroy(surface); // the context holds it
+    Cairo().cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_CREATOR, "Rosterix");
+    cairo_t* cr = Cairo().cairo_create(surface);
+    Cairo().cairo_surface_destroy(surface); // the context holds it
     return cr;
 }
 
 bool FinishPdf(cairo_t* cr, std::string& error) {
-    cairo_surface_t* surface = cairo_surface_reference(cairo_get_target(cr));
-    cairo_destroy(cr);
-    cairo_surface_finish(surface);
-    const cairo_status_t status = cairo_surface_status(surface);
-    cairo_surface_destroy(surface);
+    cairo_surface_t* surface = Cairo().cairo_surface_reference(Cairo().cairo_get_target(cr));
+    Cairo().cairo_destroy(cr);
+    Cairo().cairo_surface_finish(surface);
+    const cairo_status_t status = Cairo().cairo_surface_status(surface);
+    Cairo().cairo_surface_destroy(surface);
     if (status != CAIRO_STATUS_SUCCESS) {
-        error = cairo_status_to_string(status);
+        error = Cairo().cairo_status_to_string(status);
         return false;
     }
     return true;

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/cairo_library.h"
 #include "platform/cp437.h"
 #include "platform/host_files.h"
 #include "platform/pdf_cairo.h"
@@ -28,15 +29,15 @@ constexpr std::size_t kLargestAmendedPdf = 64u << 20;
 void RoundedRectangle(cairo_t* cr, const PdfOutline& o) {
     const double r = std::min(o.radius, std::min(o.width, o.height) / 2);
     if (r <= 0) {
-        cairo_rectangle(cr, o.x, o.y, o.width, o.height);
+        Cairo().cairo_rectangle(cr, o.x, o.y, o.width, o.height);
         return;
     }
-    cairo_new_sub_path(cr);
-    cairo_arc(cr, o.x + o.width - r, o.y + r, r, -M_PI / 2, 0);
-    cairo_arc(cr, o.x + o.width - r, o.y + o.height - r, r, 0, M_PI / 2);
-    cairo_arc(cr, o.x + r, o.y + o.height - r, r, M_PI / 2, M_PI);
-    cairo_arc(cr, o.x + r, o.y + r, r, M_PI, 3 * M_PI / 2);
-    cairo_close_path(cr);
+    Cairo().cairo_new_sub_path(cr);
+    Cairo().cairo_arc(cr, o.x + o.width - r, o.y + r, r, -M_PI / 2, 0);
+    Cairo().cairo_arc(cr, o.x + o.width - r, o.y + o.height - r, r, 0, M_PI / 2);
+    Cairo().cairo_arc(cr, o.x + r, o.y + o.height - r, r, M_PI / 2, M_PI);
+    Cairo().cairo_arc(cr, o.x + r, o.y + r, r, M_PI, 3 * M_PI / 2);
+    Cairo().cairo_close_path(cr);
 }
 
 // The text after the last occurrence of key before end, or npos.
@@ -88,31 +89,31 @@ long NumberAfter(const std::string& text, std::string_view key, std::size_t begi
 bool WriteDrawingPdf(const std::string& path, const PdfDrawing& drawing, std::string& error) {
     cairo_t* cr = StartPdf(path, drawing.width, drawing.height, error);
     if (cr == nullptr) return false;
-    cairo_select_font_face(cr, kFont, CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
+    Cairo().cairo_select_font_face(cr, kFont, CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
     // Unhinted advances, so that a text is as wide as kPdfCharacterAdvance says.
-    cairo_font_options_t* options = cairo_font_options_create();
-    cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
-    cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
-    cairo_set_font_options(cr, options);
-    cairo_font_options_destroy(options);
-    cairo_set_line_width(cr, kHairline);
+    cairo_font_options_t* options = Cairo().cairo_font_options_create();
+    Cairo().cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
+    Cairo().cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
+    Cairo().cairo_set_font_options(cr, options);
+    Cairo().cairo_font_options_destroy(options);
+    Cairo().cairo_set_line_width(cr, kHairline);
     for (const PdfDrawnPage& page : drawing.pages) {
-        cairo_set_source_rgb(cr, 0, 0, 0);
+        Cairo().cairo_set_source_rgb(cr, 0, 0, 0);
         for (const PdfOutline& outline : page.outlines) {
             RoundedRectangle(cr, outline);
-            cairo_stroke(cr);
+            Cairo().cairo_stroke(cr);
         }
         for (const PdfLine& line : page.lines) {
-            cairo_move_to(cr, line.x1, line.y1);
-            cairo_line_to(cr, line.x2, line.y2);
-            cairo_stroke(cr);
+            Cairo().cairo_move_to(cr, line.x1, line.y1);
+            Cairo().cairo_line_to(cr, line.x2, line.y2);
+            Cairo().cairo_stroke(cr);
         }
         for (const PdfText& text : page.texts) {
-            cairo_set_font_size(cr, text.size);
-            cairo_move_to(cr, text.x, text.baseline);
-            cairo_show_text(cr, Cp437ToUtf8(text.text).c_str());
+            Cairo().cairo_set_font_size(cr, text.size);
+            Cairo().cairo_move_to(cr, text.x, text.baseline);
+            Cairo().cairo_show_text(cr, Cp437ToUtf8(text.text).c_str());
         }
-        cairo_show_page(cr);
+        Cairo().cairo_show_page(cr);
     }
     return FinishPdf(cr, error);
 }

@@ -4,6 +4,7 @@
 // version starts on an old home; a file the user changed, or removed, stays so.
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <string_view>
@@ -56,7 +57,14 @@ std::string StampText(const std::map<std::string, std::string>& stamp) {
 }
 
 std::string DigestOf(const ShippedFile& file) {
-    return Sha256Hex(file.data, file.size);
+    return file.sha256 != nullptr ? std::string(file.sha256) : Sha256Hex(file.data, file.size);
+}
+
+// The file holds exactly the bytes shipped with this version: compared byte
+// for byte, so that the usual start, on an unchanged home, hashes nothing.
+bool SameAsShipped(const std::string& content, const ShippedFile& file) {
+    return content.size() == file.size &&
+           std::equal(content.begin(), content.end(), reinterpret_cast<const char*>(file.data));
 }
 
 bool EarlierVersion(const Shipped& shipped, const std::string& name, const std::string& digest) {
@@ -100,13 +108,13 @@ void RefreshShippedFiles(const std::string& driveDirectory, const Shipped& shipp
         std::string content;
         std::string error;
         if (!ReadHostFile(path, content, error)) continue;
-        const std::string digest =
-            Sha256Hex(reinterpret_cast<const unsigned char*>(content.data()), content.size());
         const std::string current = DigestOf(file);
-        if (digest == current) {
+        if (SameAsShipped(content, file)) {
             after[file.name] = current;
             continue;
         }
+        const std::string digest =
+            Sha256Hex(reinterpret_cast<const unsigned char*>(content.data()), content.size());
         const auto stamped = before.find(file.name);
         const bool shippedBefore = (stamped != before.end() && stamped->second == digest) ||
                                    EarlierVersion(shipped, file.name, digest);

@@ -51,10 +51,14 @@ bool Fail(const char* message) {
 } // namespace
 
 uint16_t CatalogueWordSum(const uint8_t* text, std::size_t count) {
-    uint16_t sum = 0;
-    for (std::size_t i = 0; i < count; ++i)
-        sum = static_cast<uint16_t>(sum + (text[2 * i] | (text[2 * i + 1] << 8)));
-    return sum;
+    // The low bytes and the high bytes summed apart (the compiler does these
+    // in vector registers), then as words modulo 65536.
+    uint32_t low = 0, high = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        low += text[2 * i];
+        high += text[2 * i + 1];
+    }
+    return static_cast<uint16_t>(low + (high << 8));
 }
 
 bool LoadCatalogue() {

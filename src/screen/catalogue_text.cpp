@@ -24,7 +24,8 @@ Rect RectAt(const uint8_t* p) {
 // The encoded-row walker behind DecodeTextLine and SkipTextLine. Output starts
 // at column c1 and the row ends once an item has left the position beyond c2;
 // an item that runs past c2 writes on into the following cells of the image,
-// as the encoding defines, but never outside the image.
+// as the encoding defines, but never outside the image. A skip only counts
+// the cells of each item.
 bool WalkLine(int row, int c1, int c2, TextCursor& ptr, bool draw) {
     int position = row * kScreenColumns + c1;
     const int last = row * kScreenColumns + c2;
@@ -48,22 +49,26 @@ bool WalkLine(int row, int c1, int c2, TextCursor& ptr, bool draw) {
         switch (op) {
         case 0: // k raw bytes, character and attribute alternately
             if (left < k) return ptr.p = ptr.end, false;
-            for (int i = 0; i + 1 < k; i += 2) put(ptr.p[i], ptr.p[i + 1]);
+            if (!draw) position += k / 2;
+            for (int i = 0; draw && i + 1 < k; i += 2) put(ptr.p[i], ptr.p[i + 1]);
             ptr.p += k;
             break;
         case 1: // one character in k attributes
             if (left < 1 + k) return ptr.p = ptr.end, false;
-            for (int i = 0; i < k; ++i) put(ptr.p[0], ptr.p[1 + i]);
+            if (!draw) position += k;
+            for (int i = 0; draw && i < k; ++i) put(ptr.p[0], ptr.p[1 + i]);
             ptr.p += 1 + k;
             break;
         case 2: // k characters in one attribute
             if (left < 1 + k) return ptr.p = ptr.end, false;
-            for (int i = 0; i < k; ++i) put(ptr.p[1 + i], ptr.p[0]);
+            if (!draw) position += k;
+            for (int i = 0; draw && i < k; ++i) put(ptr.p[1 + i], ptr.p[0]);
             ptr.p += 1 + k;
             break;
         case 3: // one cell k times
             if (left < 2) return ptr.p = ptr.end, false;
-            for (int i = 0; i < k; ++i) put(ptr.p[0], ptr.p[1]);
+            if (!draw) position += k;
+            for (int i = 0; draw && i < k; ++i) put(ptr.p[0], ptr.p[1]);
             ptr.p += 2;
             break;
         default: // not an opcode: the text is damaged

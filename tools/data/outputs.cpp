@@ -5,6 +5,8 @@
 #include <fstream>
 #include <iterator>
 
+#include "platform/sha256.h"
+
 namespace rx::data {
 
 bool WriteIfChanged(const std::filesystem::path& path, const std::vector<uint8_t>& bytes,
@@ -129,7 +131,8 @@ std::string ShippedFilesSource(const std::vector<NamedFile>& files,
     for (std::size_t i = 0; i < files.size(); ++i)
         s += "    {\"" + files[i].name + "\", " + ArrayName(files[i].name) + ", " +
              std::to_string(files[i].bytes.size()) + ", " +
-             (files[i].refreshed ? "true" : "false") + "},\n";
+             (files[i].refreshed ? "true" : "false") + ", \"" +
+             Sha256Hex(files[i].bytes.data(), files[i].bytes.size()) + "\"},\n";
     s += "};\nconst int kShippedFileCount = " + std::to_string(files.size()) + ";\n\n";
     s += "const ShippedVersion kEarlierShipped[" + earlierSize + "] = {\n";
     for (const EarlierVersion& v : earlier)
