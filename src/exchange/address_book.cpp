@@ -207,7 +207,8 @@ bool ImportCards(const ImportRequest& request, const std::vector<FieldMapping>& 
         std::string place = cards[k].label;
         if (const std::string name = CardLabel(*cards[k].card); !name.empty())
             place += " (" + name + ")";
-        if (c < properties[k].size() && !properties[k][c].empty()) place += ", " + properties[k][c];
+        if (column > 0 && c < properties[k].size() && !properties[k][c].empty())
+            place += ", " + properties[k][c];
         return place;
     };
     for (std::size_t r = 1; r < rows.size(); ++r)

@@ -330,7 +330,8 @@ bool ParseText(std::string_view text, TextFormat format, ParsedText& parsed, std
 }
 
 std::string Where(int row, int column, std::string_view field, const ImportPlaces& places = {}) {
-    std::string w = places ? places(row, column)
+    // A message about a whole record names no column to places.
+    std::string w = places ? places(row, row > 1 && field.empty() ? 0 : column)
                            : "row " + std::to_string(row) + ", column " + std::to_string(column);
     if (!field.empty()) w += " (" + std::string(field) + ")";
     return w;

@@ -74,7 +74,7 @@ struct ImportTable {
 bool CheckImportText(std::string_view text, TextFormat format, ImportRows& rows,
                      std::string& error);
 // How the messages of steps 2 and 3 name a place of the rows (row 1 the names,
-// column 1 the first field); without it, "row R, column C".
+// column 1 the first field, column 0 a whole record); without it, "row R, column C".
 using ImportPlaces = std::function<std::string(int row, int column)>;
 
 // 2. The field names of the first row, as the field-name form stores them.

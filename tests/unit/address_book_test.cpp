@@ -210,6 +210,9 @@ TEST_F(AddressBook, CardsThatDoNotFitAListAreRefusedWithTheCardAndProperty) {
     const std::string begin = "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Ann\r\n";
     std::string wide = begin;
     for (int i = 0; i < 11; ++i) wide += "X-ROSTERIX-F" + std::to_string(i) + ":v\r\n";
+    std::string wideValues; // nine fields of 40 characters besides NAME
+    for (int i = 0; i < 9; ++i)
+        wideValues += "X-ROSTERIX-F" + std::to_string(i) + ":" + std::string(40, 'v') + "\r\n";
     const struct {
         std::string text, message;
     } cases[] = {
@@ -220,6 +223,8 @@ TEST_F(AddressBook, CardsThatDoNotFitAListAreRefusedWithTheCardAndProperty) {
         {begin + "EMAIL:" + std::string(41, 'e') + "\r\nEND:VCARD\r\n",
          "card 1 (Ann), EMAIL (EMAIL): the value is 41 characters long"},
         {wide + "END:VCARD\r\n", "the cards make 12 fields (NAME, F0, F1,"},
+        {begin + wideValues + "END:VCARD\r\n",
+         "card 1 (Ann): the record needs 435 bytes; a record holds at most 422"},
         {"BEGIN:VCARD\r\nVERSION:3.0\r\nX-ROSTERIX-FIELDS:A|TOOLONGNAME\r\nEND:VCARD\r\n",
          "field 2 of the cards: the field name \"TOOLONGNAME\" is longer than 8"},
         {"BEGIN:VCARD\r\nVERSION:3.0\r\nORG:Club\r\nEND:VCARD\r\n",
