@@ -372,6 +372,8 @@ TEST_F(SortTest, AFullListSortsToTheSameFileOnA150KbMachine) {
     EXPECT_EQ(small.file, full.file) << test::FirstDifference(small.file, full.file);
     EXPECT_EQ(small.counts.exchanges, full.counts.exchanges);
     EXPECT_EQ(small.counts.keys, full.counts.keys);
+    // Each record's three keys are computed once, from one read of it.
+    EXPECT_EQ(full.counts.keys, 3 * records.size());
     // A full machine exchanges chains only and loads each record once (a block
     // that ends at a record already resident reads a few file records again).
     EXPECT_EQ(full.counts.chainSwaps, full.counts.exchanges);
