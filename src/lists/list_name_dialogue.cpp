@@ -4,6 +4,8 @@
 #include "lists/list_name_dialogue.h"
 
 #include <algorithm>
+#include <array>
+#include <string>
 #include <string_view>
 
 #include "common/colour_roles.h"
@@ -13,6 +15,7 @@
 #include "lists/open_list.h"
 #include "platform/console.h"
 #include "platform/file_routines.h"
+#include "platform/home.h"
 #include "platform/keys.h"
 #include "screen/catalogue_text.h"
 #include "screen/critical_dialogue.h"
@@ -119,8 +122,38 @@ char DriveCharacter(uint16_t ch, uint16_t ext) {
     return static_cast<char>(ch);
 }
 
+// The drive number of a letter that may stand for a drive (A to K), else 0.
+int DriveNumberOf(char drive) {
+    return drive >= 'A' && drive < 'A' + kDriveCount ? drive - 'A' + 1 : 0;
+}
+
+// Whether the drive is there: found at start-up, or its folder made since,
+// which is looked for again each time the letter is typed.
 bool DriveFound(char drive) {
-    return DriveLetters.test(static_cast<uint8_t>(drive));
+    if (DriveLetters.test(static_cast<uint8_t>(drive))) return true;
+    const int number = DriveNumberOf(drive);
+    if (number == 0 || !DriveExists(number)) return false;
+    DriveLetters.set(static_cast<uint8_t>(drive));
+    DriveLetters.set(static_cast<uint8_t>(drive + ('a' - 'A')));
+    return true;
+}
+
+// Block 146: the drive's folder is not there; it names the folder and the
+// variable that maps the letter to another one. The folder, cut from the
+// left when it is longer than its row.
+void SayDriveFolderMissing(char drive) {
+    constexpr int kLetterRow = 10, kLetterColumn = 19;
+    constexpr int kVariableRow = 15, kVariableColumn = 45;
+    constexpr int kFolderRow = 12, kFolderColumn = 13, kFolderWidth = 54;
+    std::string folder = DriveDirectory(DriveNumberOf(drive));
+    if (folder.size() > kFolderWidth)
+        folder = "..." + folder.substr(folder.size() - (kFolderWidth - 3));
+    const std::string letter(1, drive);
+    const std::array<PlacedText, 3> texts{{{letter, kLetterRow, kLetterColumn},
+                                           {letter, kVariableRow, kVariableColumn},
+                                           {folder, kFolderRow, kFolderColumn}}};
+    uint16_t key = 0, ext = 0;
+    ShowMessageWithTexts(146, texts, key, ext);
 }
 
 // Whether the form has the field.
@@ -415,7 +448,10 @@ void EditDriveField(FieldPosition at, Status& status) {
             continue;
         }
         if (!DriveFound(DataDrive)) {
-            Bell();
+            if (DriveNumberOf(DataDrive) != 0)
+                SayDriveFolderMissing(DataDrive);
+            else
+                Bell();
             continue;
         }
         cell[1] = attribute;

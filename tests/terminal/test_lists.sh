@@ -12,11 +12,15 @@ rx_to_main_menu
 
 # create_list NAME FIELD... : records follow with add_record
 create_list() {
-    local name=$1
-    shift
     rx_type "1"
     rx_keys Enter
     rx_wait_for "Name a new list"
+    name_new_list "$@"
+}
+# name_new_list NAME FIELD... : the rest of the form from the list name on
+name_new_list() {
+    local name=$1
+    shift
     rx_type "$name"
     rx_keys Enter
     rx_type "$#"
@@ -91,6 +95,28 @@ case "$record" in
 *) rx_fail "record 4 does not hold NAME Dan: $record" ;;
 esac
 head -c 8 "$club" | grep -q "^CLUB    $" || rx_fail "the header does not carry the list name"
+
+# Drive C has no folder: the form says which folder would hold it. Made while
+# the program runs, the folder is taken when the letter is typed again.
+rx_wait_for "Your choice:"
+rx_type "1"
+rx_keys Enter
+rx_wait_for "Name a new list"
+rx_keys Up
+rx_type "c"
+rx_keys Enter
+rx_wait_for "Drive C is not there"
+rx_expect_text "$ROSTERIX_HOME/C"
+rx_expect_text "ROSTERIX_DRIVE_C set to any folder"
+mkdir "$ROSTERIX_HOME/C"
+rx_keys Space
+rx_wait_gone "Drive C is not there"
+rx_type "c"
+rx_keys Enter
+name_new_list cee name
+add_record end "Eve"
+rx_wait_for "Your choice:"
+[ -f "$ROSTERIX_HOME/C/CEE.DOC" ] || rx_fail "the list was not made on drive C"
 
 rx_leave_to_shell
 rx_pass

@@ -307,8 +307,8 @@ TEST_F(ListNameDialogueTest, TheDriveField) {
         Status status;
     } cases[] = {
         {"a lower-case letter of a drive found", Text("d\rlist\r\r"), 'D', 0, Status::Done},
-        {"a drive not found is refused when the field is left", Text("c\rb\rlist\r\r"), 'B', 1,
-         Status::Done},
+        {"a drive not found is refused with a message when the field is left",
+         Text("c\r b\rlist\r\r"), 'B', 0, Status::Done},
         {"typing a drive not found rings nothing; Esc restores the drive", Text("c") + kEsc, 'B', 0,
          Status::Cancelled},
         {"Up accepts and stays in the drive field", Text("d") + kUp + Text("b\rlist\r\r"), 'B', 0,
@@ -336,6 +336,23 @@ TEST_F(ListNameDialogueTest, TheDriveField) {
     Run(kSingle, kUp + Text("c") + kEsc);
     EXPECT_EQ(ScreenText(Screen(2), 13, 39, 1), "C");
     EXPECT_EQ(ScreenText(Screen(2), 21, 50, 1), "B");
+}
+
+TEST_F(ListNameDialogueTest, ADriveFolderMissingIsNamedAndOneMadeSinceIsTaken) {
+    // C has no folder: the message names the one it would have, and the letter.
+    Begin(kSingle);
+    EXPECT_EQ(Run(kSingle, kUp + Text("c\r") + kEsc + kEsc), Status::Cancelled);
+    const std::string folder = home.drive('C').string();
+    EXPECT_EQ(ScreenText(Screen(3), 12, 13, static_cast<int>(folder.size())), folder);
+    EXPECT_EQ(ScreenText(Screen(3), 10, 19, 1), "C");
+    EXPECT_EQ(ScreenText(Screen(3), 15, 45, 1), "C");
+    // The folder made while the program runs: the same letter is taken now.
+    std::filesystem::create_directories(home.drive('C'));
+    home.write('C', "LIST.DOC", {});
+    Begin(kSingle);
+    EXPECT_EQ(Run(kSingle, kUp + Text("c\rlist\r\r")), Status::Done);
+    EXPECT_EQ(DataDrive, 'C');
+    EXPECT_EQ(Bells(), 0);
 }
 
 TEST_F(ListNameDialogueTest, NamesOutsideTheFileNameCharactersAreRefusedWithoutTouchingTheDisk) {
