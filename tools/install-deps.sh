@@ -37,6 +37,7 @@ if [ "$what" != run ]; then
   command -v unzip >/dev/null || need+=(unzip)
   command -v jq >/dev/null || need+=(jq)
   command -v lintian >/dev/null || need+=(lintian)
+  [ -d /usr/share/i18n/locales ] || need+=(locales)
 fi
 # The sharing test runs a CardDAV server and the sync tool; without them it
 # is skipped, so they are asked for apart and may fail to install.

@@ -195,12 +195,14 @@ Status EditShownRecord(const Run& run, bool& changed, uint8_t& last, FormStart s
                                             Scan::PgDn, Scan::CtrlEnd, Scan::CtrlHome});
     FormResult result{};
     if (run.allProtected)
-        EditForm(WorkRec, Confirmation::Asked, 103, 103, result, changed, AllBytes(), last);
+        EditForm(WorkRec, Confirmation::Asked, 103, 103, result, changed, AllBytes(), last,
+                 FormStart::FirstField, 0, ValueCharacters());
     else if (run.appendMode)
-        EditForm(WorkRec, Confirmation::Asked, 5, 6, result, changed, appendKeys, last, start);
+        EditForm(WorkRec, Confirmation::Asked, 5, 6, result, changed, appendKeys, last, start, 0,
+                 ValueCharacters());
     else
         EditForm(WorkRec, Confirmation::Skipped, 103, 103, result, changed, browseKeys, last,
-                 FormStart::FirstField, run.cursorField);
+                 FormStart::FirstField, run.cursorField, ValueCharacters());
     if (run.allProtected && last == Scan::F1) ShowHelp();
     return FromForm(result);
 }

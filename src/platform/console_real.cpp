@@ -516,13 +516,18 @@ void ReadKey(uint16_t& ch, uint16_t& ext) {
             ch = static_cast<uint16_t>(key);
             return;
         }
+        if (key == 0) continue;
         // Other characters by their CP437 byte. Bytes below 20h and 7Fh stand for
-        // control keys here, so a glyph that maps there (an arrow) is not typed.
+        // control keys here, so a glyph that maps there (an arrow) is not typed:
+        // it comes, as a character CP437 lacks does, as Scan::Unstorable.
         const int byte = UnicodeToCp437(static_cast<char32_t>(key));
         if (byte >= 0x80) {
             ch = static_cast<uint16_t>(byte);
-            return;
+        } else {
+            ch = 0;
+            ext = Scan::Unstorable;
         }
+        return;
     }
 }
 

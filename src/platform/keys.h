@@ -38,6 +38,10 @@ inline constexpr uint16_t CtrlHome = 0x77;
 inline constexpr uint16_t Alt1 = 0x78; // Alt-1 .. Alt-9 are 78h .. 80h
 inline constexpr uint16_t Alt9 = 0x80;
 inline constexpr uint16_t Alt0 = 0x81;
+// Not a key of the keyboard: a character the terminal sent that a list cannot
+// hold (code page 437 lacks it, or it stands where the control keys do). Above
+// every scan code, so no set of terminator keys holds it.
+inline constexpr uint16_t Unstorable = 0x100;
 } // namespace Scan
 
 } // namespace rx

@@ -65,7 +65,8 @@ bool ReadSearchText() {
         FormResult result{};
         bool changed = false;
         uint8_t last = 0;
-        EditForm(KeyRec, Confirmation::Skipped, 27, 103, result, changed, terminators, last);
+        EditForm(KeyRec, Confirmation::Skipped, 27, 103, result, changed, terminators, last,
+                 FormStart::FirstField, 0, ValueCharacters());
         if (result == FormResult::Esc) return false;
         if (changed) return true;
     }

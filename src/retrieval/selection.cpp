@@ -154,7 +154,8 @@ void EditCriteria(FieldList& values, CriteriaOperators& op, CriteriaConnectives&
         FormResult result = FormResult::Completed;
         bool changed = false;
         uint8_t key = 0;
-        EditForm(values, Confirmation::Skipped, 103, 103, result, changed, terminators, key);
+        EditForm(values, Confirmation::Skipped, 103, 103, result, changed, terminators, key,
+                 FormStart::FirstField, 0, ValueCharacters());
         if (result == FormResult::Esc) {
             status = Status::Cancelled;
             return;

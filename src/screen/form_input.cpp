@@ -13,7 +13,6 @@ namespace rx {
 
 namespace {
 
-const ByteSet kTypeable = ByteRange(32, 122);
 const ByteSet kDigits = ByteRange('0', '9');
 
 // The answer as an integer from -32767 to 32767, or false.
@@ -80,7 +79,7 @@ void GotoField(const FieldList& form, int& i, int n) {
 
 void EditForm(FieldList& form, Confirmation confirm, uint8_t instructions, uint8_t confirmPrompt,
               FormResult& result, bool& changed, const ByteSet& terminators, uint8_t& lastExtended,
-              FormStart start, int startField) {
+              FormStart start, int startField, const ByteSet& typeable) {
     ShowForm(form);
     int i = 0;
     NextField(form, i);
@@ -100,7 +99,7 @@ void EditForm(FieldList& form, Confirmation confirm, uint8_t instructions, uint8
         while (i >= 1 && i <= form.count) {
             FieldEntry& e = form.entry(i);
             const std::string before(e.value.view());
-            EditLine(kTypeable, e.row, e.column, e.capacity, lastEdit, e.capacity, e.value,
+            EditLine(typeable, e.row, e.column, e.capacity, lastEdit, e.capacity, e.value,
                      terminators, lastExtended);
             if (e.value.view() != before) changed = true;
             result = FromEdit(lastEdit);
@@ -127,7 +126,8 @@ void EditForm(FieldList& form, Confirmation confirm, uint8_t instructions, uint8
             if (answer.row >= 25) {
                 HideCursor();
                 uint16_t ch = 0, ext = 0;
-                GetKey(ch, ext);
+                do GetKey(ch, ext);
+                while (ext == Scan::Unstorable);
                 lastExtended = static_cast<uint8_t>(ext);
                 if (ch == Char::Esc) {
                     result = FormResult::Esc;

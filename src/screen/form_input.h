@@ -33,9 +33,12 @@ enum class FormStart : uint8_t { FirstField, Question, AtField };
 
 // Edits the form. changed becomes TRUE once a value differs after editing from
 // before (it is never set FALSE here). The cursor begins on startField when
-// that field is a stop, else on the first stop.
+// that field is a stop, else on the first stop. typeable is the set
+// of characters its fields take: NameCharacters for names, ValueCharacters
+// for values.
 void EditForm(FieldList& form, Confirmation confirm, uint8_t instructions, uint8_t confirmPrompt,
               FormResult& result, bool& changed, const ByteSet& terminators, uint8_t& lastExtended,
-              FormStart start = FormStart::FirstField, int startField = 0);
+              FormStart start = FormStart::FirstField, int startField = 0,
+              const ByteSet& typeable = NameCharacters());
 
 } // namespace rx

@@ -6,14 +6,52 @@
 #include "common/colour_roles.h"
 #include "platform/console.h"
 #include "platform/keys.h"
+#include "screen/area_save.h"
+#include "screen/catalogue.h"
+#include "screen/catalogue_text.h"
 #include "screen/get_key.h"
 #include "screen/screen_image.h"
+#include "storage/list_file.h"
 
 namespace rx {
 
 namespace {
 
 HelpHandler helpHandler = nullptr;
+
+// The line that says a typed character cannot be stored.
+constexpr uint8_t kCannotStoreBlock = 220;
+
+ByteSet MakeValueCharacters() {
+    ByteSet s = ByteRange(0x20, 0x7E) | ByteRange(0x80, 0xFF);
+    s.reset(kFieldMark);
+    return s;
+}
+
+// The line of block 220 over the screen until the next key, with what it covers.
+struct CannotStoreLine {
+    AreaSave area;
+    bool shown = false;
+
+    void show() {
+        Bell();
+        if (shown) return;
+        area = AreaSave{};
+        area.B = BlockClearRect(CatalogueBlock(kCannotStoreBlock));
+        OpenSaveArea(area);
+        SaveArea(area);
+        ShowCatalogueText(kCannotStoreBlock);
+        RefreshArea(area.B);
+        shown = true;
+    }
+    void hide() {
+        if (!shown) return;
+        RestoreArea(area);
+        RefreshArea(area.B);
+        FreeSaveArea(area);
+        shown = false;
+    }
+};
 
 // The box being edited; cells are numbered 1 to maxLength.
 struct Box {
@@ -83,8 +121,14 @@ struct Box {
     bool insert = false;
 };
 
+// Whether a field of this set says why it refuses a character: one that takes
+// the characters beyond the keyboard's, as a field of values does.
+bool SaysWhyRefused(const ByteSet& valid) {
+    return valid.test(0x80);
+}
+
 // An ordinary key: Backspace, Enter, Esc, or a character to type.
-EditResult OrdinaryKey(Box& box, uint16_t ch, const ByteSet& valid) {
+EditResult OrdinaryKey(Box& box, uint16_t ch, const ByteSet& valid, CannotStoreLine& refusal) {
     switch (ch) {
     case Char::Backspace:
         box.moveTo(box.pos - 1);
@@ -95,7 +139,10 @@ EditResult OrdinaryKey(Box& box, uint16_t ch, const ByteSet& valid) {
     case Char::Esc:
         return EditResult::Esc;
     default:
-        if (ch <= 255 && valid.test(ch)) box.type(static_cast<uint8_t>(ch));
+        if (ch <= 255 && valid.test(ch))
+            box.type(static_cast<uint8_t>(ch));
+        else if (ch >= 0x80 && SaysWhyRefused(valid))
+            refusal.show();
         break;
     }
     return EditResult::Continue;
@@ -144,6 +191,16 @@ EditResult ExtendedKey(Box& box, uint16_t ext, const ByteSet& terminators) {
 
 } // namespace
 
+const ByteSet& NameCharacters() {
+    static const ByteSet set = ByteRange(32, 122);
+    return set;
+}
+
+const ByteSet& ValueCharacters() {
+    static const ByteSet set = MakeValueCharacters();
+    return set;
+}
+
 void InstallHelpHandler(HelpHandler handler) {
     helpHandler = handler;
 }
@@ -165,11 +222,19 @@ void EditLine(const ByteSet& valid, int row, int column, int maxLength, EditResu
     RefreshScreen();
 
     uint16_t ch = 0, ext = 0;
+    CannotStoreLine refusal;
     while (result == EditResult::Continue) {
         GetKey(ch, ext);
-        result = ext == 0 ? OrdinaryKey(box, ch, valid) : ExtendedKey(box, ext, terminators);
+        refusal.hide();
+        if (ext == Scan::Unstorable) {
+            if (SaysWhyRefused(valid)) refusal.show();
+            continue;
+        }
+        result =
+            ext == 0 ? OrdinaryKey(box, ch, valid, refusal) : ExtendedKey(box, ext, terminators);
         RefreshArea(field);
     }
+    refusal.hide();
 
     box.copyTo(text);
     SetCursorShape(false);

@@ -17,6 +17,13 @@ enum class EditResult : uint8_t {
     Continue = 4, // internal: go on reading keys
 };
 
+// The characters a field takes. Names, numbers and answers: those of the
+// keyboard the record forms were made for, 32 to 122. Values (the record form,
+// the search text, the criteria): every printable character of code page 437
+// that a list can hold, 20h to 7Eh and 80h to FFh except the field mark C3h.
+const ByteSet& NameCharacters();
+const ByteSet& ValueCharacters();
+
 // What F1 does while text is edited: shows help for the current screen. The
 // help viewer is installed at start-up; until then F1 does nothing.
 using HelpHandler = void (*)();
@@ -28,7 +35,9 @@ void CallHelp();
 // that may be typed; an extended key in terminators ends the input with
 // Terminator. lastExtended receives the scan code of the last key (0 for an
 // ordinary key). Trailing blanks are dropped from the result; Esc returns the
-// text as shown.
+// text as shown. A field that takes characters beyond 7Fh rings the bell at a
+// character it cannot take (Scan::Unstorable, the field mark) and says in one
+// line (block 220) that it cannot be stored, until the next key.
 void EditLine(const ByteSet& valid, int row, int column, int maxLength, EditResult& result,
               int width, EditText& text, const ByteSet& terminators, uint8_t& lastExtended);
 

@@ -121,6 +121,28 @@ TEST_F(SelectScenario, OneConditionCopiesTheMatchingRecordsIntoTheNewList) {
     EXPECT_EQ(At(forms.front(), 9, 21, 2), "  ");
 }
 
+TEST_F(SelectScenario, AValueTypedWithAccentsMatchesItsLetterInEitherCase) {
+    // ÉMOND, émond, Emond, Evans: "émond" typed selects the first two.
+    const Records people = {{"\x90MOND", "Paris", "1"},
+                            {"\x82mond", "Lyon", "2"},
+                            {"Emond", "Lyon", "3"},
+                            {"Evans", "Lyon", "4"}};
+    source = test::ListFileBytes("SOURCE", "01-02-26", "03-04-26", kNames, people);
+    home.write('B', "SOURCE.DOC", source);
+    Begin();
+    Fields({1});
+    Key(Scan::F10);
+    Type("\x82mond");
+    Key(Scan::F10);
+    Leave();
+    Run();
+    EXPECT_EQ(home.read('B', "NEW.DOC"),
+              test::ListFileBytes("NEW", "01-02-26", "03-04-26", kNames, {people[0], people[1]}));
+    const auto forms = Screens(CriteriaForm);
+    ASSERT_FALSE(forms.empty());
+    EXPECT_EQ(At(forms.back(), 10, 27, 5), "\x82mond") << "the value as typed";
+}
+
 TEST_F(SelectScenario, F3ChoosesTheOperatorAndEscInItsListKeepsTheOldOne) {
     Begin();
     Fields({3}); // AMOUNT

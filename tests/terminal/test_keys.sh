@@ -16,8 +16,9 @@ KEYS=(
     "a 61 00" "Z 5A 00" "5 35 00" "Space 20 00" "C-a 01 00"
     "text:é 82 00" "text:ü 81 00" "text:½ AB 00"
     # Characters with no CP437 byte, or one that would pose as a control key
-    # (the arrow is 1Bh, Esc), are dropped: the next key shows as the next pair.
-    "text:€ skip" "text:← skip" "q 71 00"
+    # (the arrow is 1Bh, Esc), come as the code of a character a list cannot
+    # hold (100h), for the value fields to say so.
+    "text:€ 00 100" "text:← 00 100" "q 71 00"
     # The keypad, numeric or in application mode, types what is printed on it;
     # a line feed is Enter.
     "KP0 30 00" "KP1 31 00" "KP5 35 00" "KP9 39 00" "KP. 2E 00" "KP+ 2B 00"

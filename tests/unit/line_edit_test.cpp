@@ -19,6 +19,11 @@ using test::kEnter;
 using test::kEsc;
 using test::Key;
 
+// A key typing the CP437 byte b.
+constexpr Key Byte(uint8_t b) {
+    return {b, 0};
+}
+
 struct Outcome {
     EditResult result;
     std::string text;
@@ -33,6 +38,7 @@ class LineEditTest : public ::testing::Test {
                  ByteSet valid = ByteRange(32, 122), ByteSet terminators = {}) {
         ClearScreen();
         PaintArea(5, 10, 5, 10 + maxLength - 1, 4);
+        ShowField(kRow23.size(), kRow23, 23, 2);
         for (Key k : keys) HeadlessPushKey(k.ch, k.ext);
         HeadlessSetExhaustedLimit(0);
         EditText text;
@@ -44,6 +50,7 @@ class LineEditTest : public ::testing::Test {
         return o;
     }
     test::TestHome home;
+    static constexpr std::string_view kRow23 = "what row 23 held";
 };
 
 TEST_F(LineEditTest, KeysOfTheBox) {
@@ -160,6 +167,40 @@ TEST_F(LineEditTest, HowTheInputEnds) {
         EXPECT_EQ(o.lastExtended, c.lastExtended);
         EXPECT_EQ(o.text, c.text);
     }
+}
+
+TEST_F(LineEditTest, AValueTakesEveryCharacterAListCanHold) {
+    // é ü { ~ « ß ½ ÿ-space: typed into a value as their bytes; a name takes
+    // only the keyboard's 32 to 122, silently, as before.
+    const std::initializer_list<Key> keys = {Byte(0x82), Byte(0x81), Ch('{'),    Ch('~'),
+                                             Byte(0xAE), Byte(0xE1), Byte(0xAB), Byte(0xFF),
+                                             Ch('x'),    kEnter};
+    EXPECT_EQ(Edit("", keys, 12, ValueCharacters()).text, "\x82\x81{~\xAE\xE1\xAB\xFFx");
+    EXPECT_EQ(Edit("", keys, 12, NameCharacters()).text, "x");
+    EXPECT_EQ(HeadlessBellCount(), 0);
+}
+
+TEST_F(LineEditTest, ACharacterAValueCannotHoldRingsAndSaysSoUntilTheNextKey) {
+    HeadlessRecordScreens(true);
+    // A character code page 437 lacks, the field mark C3h, a control byte.
+    const Outcome o = Edit("",
+                           {Ch('a'), Ext(Scan::Unstorable), Ch('b'), Byte(0xC3), Byte(1),
+                            Ext(Scan::Unstorable), Ext(Scan::Unstorable), kEnter},
+                           12, ValueCharacters());
+    EXPECT_EQ(o.text, "ab");
+    EXPECT_EQ(o.result, EditResult::Enter);
+    EXPECT_EQ(HeadlessBellCount(), 4) << "each of the characters rings; the control byte does not";
+    // The line stands at the read after each refusal, and only then.
+    const bool shown[] = {false, false, true, false, true, false, true, true};
+    const auto& screens = HeadlessScreensAtReads();
+    ASSERT_EQ(screens.size(), std::size(shown));
+    for (std::size_t k = 0; k < std::size(shown); ++k)
+        EXPECT_EQ(test::ScreenShowsBlock(screens[k], 220), shown[k]) << "read " << k;
+    EXPECT_EQ(test::ImageText(23, 2, 16), kRow23) << "what the line covered is back";
+
+    // A name field refuses them silently, as it always did.
+    EXPECT_EQ(Edit("", {Ch('a'), Ext(Scan::Unstorable), Byte(0x82), kEnter}).text, "a");
+    EXPECT_EQ(HeadlessBellCount(), 4);
 }
 
 TEST_F(LineEditTest, CursorCellAndShape) {
