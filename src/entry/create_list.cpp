@@ -103,6 +103,7 @@ bool EnterFieldNames() {
         // A name given twice: block 145 says so, and the form goes back to it.
         repeated = RepeatedFieldName(NameMap);
         if (repeated == 0) break;
+        ShowForm(NameMap); // the names in capitals, as they are compared
         uint16_t key = 0, ext = 0;
         ShowMessageWait(145, key, ext, AllBytes());
         start = FormStart::AtField;

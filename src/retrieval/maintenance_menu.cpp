@@ -115,6 +115,7 @@ void EnterNewFieldNames(Status& status) {
             // twice from before are left as they are.
             repeated = RepeatedFieldName(NameMap, n + 1);
             if (repeated == 0) break;
+            ShowForm(NameMap); // the names in capitals, as they are compared
             uint16_t key = 0, ext = 0;
             ShowMessageWait(145, key, ext, AllBytes());
             start = FormStart::AtField;
