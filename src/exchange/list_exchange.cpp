@@ -20,6 +20,7 @@
 #include "platform/trash.h"
 #include "storage/field_list.h"
 #include "storage/list_file.h"
+#include "storage/record_cache.h"
 #include "storage/record_search.h"
 #include "storage/record_transfer.h"
 
@@ -635,14 +636,23 @@ bool WriteImportedList(char drive, const std::string& name, const ImportTable& t
     FieldList record{};
     InitialiseFieldList(record, kValueCapacity);
     ResetFieldList(record, fields, kValueCapacity);
-    std::array<uint8_t, kFileRecordSize> block{};
+    // The records go to the file in blocks of kMaxBlockRecords, record k at
+    // file record k + 1.
+    std::array<uint8_t, kMaxBlockRecords * kFileRecordSize> block{};
     bool complete = true;
-    for (int k = 1; k <= records; ++k) {
-        const std::vector<std::string>& values = table.values[static_cast<std::size_t>(k - 1)];
-        for (int c = 1; c <= fields; ++c)
-            record.entry(c).set(values[static_cast<std::size_t>(c - 1)]);
-        FormatRecord(record, block);
-        complete &= WriteFileRecords(fcb, static_cast<unsigned>(k + 1), block.data(), 1);
+    for (int first = 1; first <= records; first += kMaxBlockRecords) {
+        const int count = std::min(kMaxBlockRecords, records - first + 1);
+        for (int i = 0; i < count; ++i) {
+            const std::vector<std::string>& values =
+                table.values[static_cast<std::size_t>(first + i - 1)];
+            for (int c = 1; c <= fields; ++c)
+                record.entry(c).set(values[static_cast<std::size_t>(c - 1)]);
+            FormatRecord(record,
+                         RecordBytes(block.data() + static_cast<std::size_t>(i) * kFileRecordSize,
+                                     kFileRecordSize));
+        }
+        complete &= WriteFileRecords(fcb, static_cast<unsigned>(first + 1), block.data(),
+                                     static_cast<unsigned>(count));
     }
     WriteListHeader();
     complete &= ListFcb.randomRecord() == 2;

@@ -59,6 +59,7 @@ struct OpenFile {
     bool readOnly = false; // opened without write access: writes are write-protected
     bool failed = false;   // a transfer was abandoned: the close discards, reports 7Fh
     int lock = -1;         // the list lock this control block holds
+    uint64_t size = 0;     // the length of the content, as written so far
 };
 
 // Enough for the two lists and the system files the program has open at once,
@@ -315,6 +316,7 @@ FileStatus Open(Fcb& fcb) {
         open->mode = st.st_mode & 07777;
         open->keepMode = true;
         open->readOnly = readOnly;
+        open->size = static_cast<uint64_t>(st.st_size);
         StoreHandle(fcb, kFileHandle, IndexOf(*open), open->generation);
         FillOpened(fcb, drive, static_cast<uint64_t>(st.st_size), st.st_mtime);
         return Done();
@@ -388,7 +390,8 @@ FileStatus Create(Fcb& fcb) {
 FileStatus Close(Fcb& fcb) {
     OpenFile* file = OpenFileOf(fcb);
     if (file == nullptr) return FileStatus::Failed;
-    if (file->failed || (file->shadow.fd.valid() && !file->shadow.filled)) {
+    if (file->failed ||
+        (file->shadow.fd.valid() && !file->shadow.filled && !file->shadow.deferred)) {
         Release(*file);
         return FileStatus::CriticalError;
     }
@@ -399,7 +402,13 @@ FileStatus Close(Fcb& fcb) {
         Release(*file);
         return FileStatus::Ok;
     }
-    const Attempted result = Persist(file->drive, [&](FaultKind fault) {
+    const Attempted result = Persist(file->drive, [&](FaultKind fault) -> Outcome {
+        if (file->shadow.deferred && fault == FaultKind::None) {
+            const int original = file->file.valid() ? file->file.get() : -1;
+            if (const Outcome done = CompleteShadow(file->shadow, original, file->size);
+                !IsDone(done))
+                return done;
+        }
         return Commit(file->shadow, file->dir.get(), file->name, fault);
     });
     Release(*file); // a commit that was given up leaves the file as it was
@@ -635,6 +644,11 @@ void BlockRead(Fcb& fcb, uint8_t* buffer, uint16_t count) {
     uint64_t got = 0;
     const Attempted result = Persist(file->drive, [&](FaultKind fault) -> Outcome {
         if (fault == FaultKind::NotReady) return Critical(CriticalCode::NotReady);
+        if (file->shadow.deferred) {
+            got = start < file->size ? std::min(total, file->size - start) : 0;
+            return ReadDeferred(file->shadow, file->file.valid() ? file->file.get() : -1, buffer,
+                                total, start, file->size);
+        }
         const int fd = file->shadow.filled ? file->shadow.fd.get() : file->file.get();
         got = 0;
         while (fd >= 0 && got < total) {
@@ -656,8 +670,28 @@ void BlockRead(Fcb& fcb, uint8_t* buffer, uint16_t count) {
     Advance(fcb, records);
 }
 
-// The first write copies the file into its shadow; count 0 sets the file's size
-// to the random record times the record size.
+// True when the file, with no shadow yet, holds exactly these bytes at start:
+// writing them changes nothing, so no shadow is made for them.
+bool HoldsAlready(const OpenFile& file, const uint8_t* buffer, uint64_t total, uint64_t start) {
+    static std::array<uint8_t, 8 * 512> held;
+    if (file.shadow.fd.valid() || !file.file.valid() || total == 0 || total > held.size() ||
+        start + total > file.size)
+        return false;
+    uint64_t got = 0;
+    while (got < total) {
+        const ssize_t n = ::pread(file.file.get(), held.data() + got, Chunk(total - got),
+                                  static_cast<off_t>(start + got));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        got += static_cast<uint64_t>(n);
+    }
+    return std::memcmp(held.data(), buffer, total) == 0;
+}
+
+// A write of what the file holds already changes nothing. The first other write
+// makes the file's shadow, deferred: it takes the writes, and its close copies
+// in the rest of the file. count 0 sets the file's size to the random record
+// times the record size.
 void BlockWrite(Fcb& fcb, const uint8_t* buffer, uint16_t count) {
     const GuardedScope guarded;
     OpenFile* file = OpenFileOf(fcb);
@@ -674,12 +708,15 @@ void BlockWrite(Fcb& fcb, const uint8_t* buffer, uint16_t count) {
     const Attempted result = Persist(file->drive, [&](FaultKind fault) -> Outcome {
         if (const Outcome injected = WriteFaultOutcome(fault); !IsDone(injected)) return injected;
         if (file->readOnly) return Critical(CriticalCode::WriteProtected);
+        if (HoldsAlready(*file, buffer, total, start)) return Done();
         if (!file->shadow.fd.valid()) {
             if (const int error = MakeShadow(file->shadow, file->dir.get(), file->name,
                                              IndexOf(*file), file->keepMode, file->mode);
                 error != 0)
                 return WriteError(error);
+            DeferShadow(file->shadow, file->size);
         }
+        if (file->shadow.deferred) return WriteDeferred(file->shadow, buffer, total, start);
         if (!file->shadow.filled) {
             if (const Outcome filled =
                     FillShadow(file->shadow, file->file.valid() ? file->file.get() : -1);
@@ -697,10 +734,9 @@ void BlockWrite(Fcb& fcb, const uint8_t* buffer, uint16_t count) {
         file->failed = true;
         return;
     }
+    file->size = count == 0 ? start : std::max(file->size, start + total);
     Advance(fcb, count);
-    struct stat st {};
-    if (::fstat(file->shadow.fd.get(), &st) == 0)
-        PutLong(&fcb.b[FcbOffset::FileSize], Saturated32(static_cast<uint64_t>(st.st_size)));
+    PutLong(&fcb.b[FcbOffset::FileSize], Saturated32(file->size));
 }
 
 } // namespace rx

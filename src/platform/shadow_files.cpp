@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <cstring>
 
 #include "platform/list_locks.h"
 
@@ -88,6 +89,108 @@ Outcome FillShadow(ShadowCopy& shadow, int fileFd) {
             at += static_cast<uint64_t>(n);
         }
     }
+    shadow.filled = true;
+    return Done();
+}
+
+void DeferShadow(ShadowCopy& shadow, uint64_t size) {
+    shadow.deferred = true;
+    shadow.written.clear();
+    shadow.kept = size;
+}
+
+namespace {
+
+// Reads size bytes at `at` of fd into data; what lies past its end reads as zeros.
+Outcome ReadRange(int fd, uint8_t* data, uint64_t size, uint64_t at) {
+    uint64_t got = 0;
+    while (got < size) {
+        const ssize_t n = ::pread(fd, data + got, static_cast<std::size_t>(size - got),
+                                  static_cast<off_t>(at + got));
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return ReadError(errno);
+        if (n == 0) break;
+        got += static_cast<uint64_t>(n);
+    }
+    std::memset(data + got, 0, static_cast<std::size_t>(size - got));
+    return Done();
+}
+
+} // namespace
+
+Outcome WriteDeferred(ShadowCopy& shadow, const uint8_t* data, uint64_t size, uint64_t at) {
+    std::vector<Extent>& written = shadow.written;
+    if (size == 0) {
+        if (::ftruncate(shadow.fd.get(), static_cast<off_t>(at)) != 0) return WriteError(errno);
+        std::erase_if(written, [at](const Extent& e) { return e.begin >= at; });
+        if (!written.empty() && written.back().end > at) written.back().end = at;
+        shadow.kept = std::min(shadow.kept, at);
+        return Done();
+    }
+    if (const Outcome done = WriteAll(shadow.fd.get(), data, size, at); !IsDone(done)) return done;
+    // The new range joins every range it meets or touches.
+    Extent added{at, at + size};
+    auto first = std::lower_bound(written.begin(), written.end(), added.begin,
+                                  [](const Extent& e, uint64_t b) { return e.end < b; });
+    auto last = first;
+    while (last != written.end() && last->begin <= added.end) {
+        added.begin = std::min(added.begin, last->begin);
+        added.end = std::max(added.end, last->end);
+        ++last;
+    }
+    first = written.erase(first, last);
+    written.insert(first, added);
+    return Done();
+}
+
+Outcome ReadDeferred(const ShadowCopy& shadow, int fileFd, uint8_t* data, uint64_t size,
+                     uint64_t at, uint64_t length) {
+    const uint64_t end = std::min(at + size, length);
+    if (at >= end) return Done();
+    // The file's bytes that still count, then the ranges written over them.
+    const uint64_t fromFile = std::min(end, shadow.kept);
+    if (fileFd >= 0 && at < fromFile) {
+        if (const Outcome read = ReadRange(fileFd, data, fromFile - at, at); !IsDone(read))
+            return read;
+    }
+    if (fromFile < end) {
+        const uint64_t from = std::max(at, fromFile);
+        std::memset(data + (from - at), 0, static_cast<std::size_t>(end - from));
+    }
+    for (const Extent& e : shadow.written) {
+        const uint64_t b = std::max(e.begin, at);
+        const uint64_t f = std::min(e.end, end);
+        if (b >= f) continue;
+        if (const Outcome read = ReadRange(shadow.fd.get(), data + (b - at), f - b, b);
+            !IsDone(read))
+            return read;
+    }
+    return Done();
+}
+
+Outcome CompleteShadow(ShadowCopy& shadow, int fileFd, uint64_t length) {
+    static std::array<uint8_t, 65536> buffer;
+    uint64_t at = 0;
+    const auto copy = [&](uint64_t from, uint64_t to) -> Outcome {
+        for (uint64_t p = from; p < to;) {
+            const uint64_t n = std::min<uint64_t>(to - p, buffer.size());
+            if (const Outcome read = ReadRange(fileFd, buffer.data(), n, p); !IsDone(read))
+                return read;
+            if (const Outcome done = WriteAll(shadow.fd.get(), buffer.data(), n, p); !IsDone(done))
+                return done;
+            p += n;
+        }
+        return Done();
+    };
+    const uint64_t kept = fileFd >= 0 ? std::min(shadow.kept, length) : 0;
+    for (const Extent& e : shadow.written) {
+        if (const Outcome done = copy(at, std::min(e.begin, kept)); !IsDone(done)) return done;
+        at = std::max(at, e.end);
+    }
+    if (const Outcome done = copy(at, kept); !IsDone(done)) return done;
+    if (::ftruncate(shadow.fd.get(), static_cast<off_t>(length)) != 0) return WriteError(errno);
+    shadow.deferred = false;
+    shadow.written.clear();
     shadow.filled = true;
     return Done();
 }

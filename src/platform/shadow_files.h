@@ -19,12 +19,24 @@ namespace rx {
 // The end of a shadow's name: ".NAME.EXT.<pid>-<slot>.rx-shadow" beside the file.
 inline constexpr std::string_view kShadowSuffix = ".rx-shadow";
 
+// A byte range [begin, end) of a file.
+struct Extent {
+    uint64_t begin, end;
+};
+
+// A shadow is filled (it holds the whole content) or deferred: it then holds
+// only the ranges written since it was made, and the content is the file's
+// first `kept` bytes under those ranges, zeros elsewhere. Its close copies in
+// what was not written, so a save that rewrites every record copies nothing.
 struct ShadowCopy {
-    Fd fd;                      // the copy that takes the writes
-    std::string name;           // a name no search lists
-    bool filled = false;        // the shadow holds the file's content
-    bool renamed = false;       // the commit's rename is done
-    bool rewriteNeeded = false; // a flush failed: the shadow is written anew first
+    Fd fd;                       // the copy that takes the writes
+    std::string name;            // a name no search lists
+    bool filled = false;         // the shadow holds the file's content
+    bool deferred = false;       // the shadow holds only `written` over the file
+    std::vector<Extent> written; // deferred: the ranges written, sorted, apart
+    uint64_t kept = 0;           // deferred: the bytes of the file that still count
+    bool renamed = false;        // the commit's rename is done
+    bool rewriteNeeded = false;  // a flush failed: the shadow is written anew first
     std::vector<uint8_t> rewrite;
 };
 
@@ -39,6 +51,19 @@ int MakeShadow(ShadowCopy& shadow, int dirFd, const std::string& fileName, int s
 
 // Copies the content of fileFd (-1: no file yet) into the shadow.
 Outcome FillShadow(ShadowCopy& shadow, int fileFd);
+
+// Makes a new shadow deferred over a file of size bytes.
+void DeferShadow(ShadowCopy& shadow, uint64_t size);
+// Writes size bytes at `at` into a deferred shadow; size 0 cuts the content at
+// `at` instead.
+Outcome WriteDeferred(ShadowCopy& shadow, const uint8_t* data, uint64_t size, uint64_t at);
+// Reads size bytes at `at` of a deferred shadow's content (the content being
+// length bytes long) into data: the file's bytes under the ranges written.
+Outcome ReadDeferred(const ShadowCopy& shadow, int fileFd, uint8_t* data, uint64_t size,
+                     uint64_t at, uint64_t length);
+// Copies into a deferred shadow the file's bytes it does not hold, and sets its
+// length: the shadow is then filled.
+Outcome CompleteShadow(ShadowCopy& shadow, int fileFd, uint64_t length);
 
 // One attempt to commit: flush the shadow, rename it over fileName, flush the
 // directory. Each step that is done stays done across retries.

@@ -537,6 +537,109 @@ TEST_F(FilesTest, ACloseAfterOnlyReadingLeavesTheFileUntouched) {
     EXPECT_FALSE(HasShadow(B()));
 }
 
+TEST_F(FilesTest, WritingWhatTheFileHoldsMakesNoShadowAndNoCommit) {
+    const Bytes old = Pattern(1536, 5);
+    WriteFile(B() / "SAME.DOC", old);
+    const auto stamp = fs::file_time_type::clock::now() - std::chrono::hours(48);
+    fs::last_write_time(B() / "SAME.DOC", stamp);
+    Fcb fcb = Named('B', "SAME", "DOC");
+    ASSERT_EQ(Open(fcb), FileStatus::Ok);
+    fcb.setRecordSize(512);
+    fcb.setRandomRecord(1);
+    BlockWrite(fcb, old.data() + 512, 2);
+    EXPECT_FALSE(HasShadow(B()));
+    EXPECT_EQ(fcb.randomRecord(), 3u);
+    ASSERT_EQ(Close(fcb), FileStatus::Ok);
+    EXPECT_EQ(ReadFile(B() / "SAME.DOC"), old);
+    EXPECT_EQ(fs::last_write_time(B() / "SAME.DOC"), stamp);
+
+    // One byte different, or a write past the end, is a write.
+    for (const bool pastTheEnd : {false, true}) {
+        SCOPED_TRACE(pastTheEnd ? "past the end" : "one byte");
+        Bytes changed(old.begin(), old.begin() + 1024);
+        if (!pastTheEnd) changed[700] ^= 1;
+        Fcb writer = Named('B', "SAME", "DOC");
+        ASSERT_EQ(Open(writer), FileStatus::Ok);
+        writer.setRecordSize(512);
+        writer.setRandomRecord(pastTheEnd ? 3 : 0);
+        BlockWrite(writer, changed.data(), 2);
+        EXPECT_TRUE(HasShadow(B()));
+        ASSERT_EQ(Close(writer), FileStatus::Ok);
+        Bytes expected = old;
+        if (pastTheEnd)
+            expected.insert(expected.end(), changed.begin(), changed.end());
+        else
+            expected[700] ^= 1;
+        EXPECT_EQ(ReadFile(B() / "SAME.DOC"), expected);
+        WriteFile(B() / "SAME.DOC", old);
+    }
+}
+
+// The shadow holds only what was written; reads see the file under the
+// writes, and the close copies in the rest. Each script of writes, cuts and
+// reads is checked against the same operations on a plain byte model.
+TEST_F(FilesTest, AShadowHoldingOnlyTheWritesReadsAndCommitsAsTheWholeFile) {
+    struct Step {
+        char op; // 'w' write records, 'c' cut at the record, 'r' read and compare
+        uint32_t record;
+        uint16_t count;
+    };
+    const struct {
+        const char* what;
+        std::vector<Step> steps;
+    } scripts[] = {
+        {"every record rewritten", {{'w', 0, 4}, {'w', 4, 4}, {'r', 0, 8}}},
+        {"a middle record", {{'w', 3, 1}, {'r', 2, 3}, {'r', 0, 8}}},
+        {"writes that meet", {{'w', 1, 1}, {'w', 3, 1}, {'w', 2, 1}, {'r', 0, 6}}},
+        {"overlapping writes", {{'w', 2, 3}, {'w', 1, 2}, {'w', 4, 2}, {'r', 0, 8}}},
+        {"cut short", {{'w', 1, 1}, {'c', 4, 0}, {'r', 0, 8}}},
+        {"cut, then written past the cut",
+         {{'w', 5, 2}, {'c', 3, 0}, {'w', 6, 1}, {'r', 2, 6}, {'r', 0, 8}}},
+        {"grown past the end", {{'w', 7, 3}, {'r', 5, 6}}},
+        {"cut to nothing and written again", {{'c', 0, 0}, {'w', 1, 1}, {'r', 0, 4}}},
+    };
+    constexpr std::size_t kRecord = 128;
+    const Bytes old = Pattern(6 * kRecord + 40, 6); // a partial last record
+    for (const auto& script : scripts) {
+        SCOPED_TRACE(script.what);
+        WriteFile(B() / "PART.DOC", old);
+        Bytes model = old;
+        Fcb fcb = Named('B', "PART", "DOC");
+        ASSERT_EQ(Open(fcb), FileStatus::Ok);
+        fcb.setRecordSize(kRecord);
+        uint8_t fill = 0x40;
+        for (const Step& step : script.steps) {
+            const std::size_t at = step.record * kRecord;
+            fcb.setRandomRecord(step.record);
+            if (step.op == 'w') {
+                Bytes data(step.count * kRecord, ++fill);
+                BlockWrite(fcb, data.data(), step.count);
+                if (model.size() < at + data.size()) model.resize(at + data.size(), 0);
+                std::copy(data.begin(), data.end(), model.begin() + static_cast<long>(at));
+            } else if (step.op == 'c') {
+                BlockWrite(fcb, nullptr, 0);
+                model.resize(at, 0);
+            } else {
+                Bytes seen(step.count * kRecord, 0xEE);
+                BlockRead(fcb, seen.data(), step.count);
+                // Records past the end are not delivered; a partial one ends in zeros.
+                const std::size_t end = std::min(model.size(), at + seen.size());
+                const std::size_t delivered =
+                    end > at ? (end - at + kRecord - 1) / kRecord * kRecord : 0;
+                Bytes expected(model.begin() + static_cast<long>(std::min(at, model.size())),
+                               model.begin() + static_cast<long>(end));
+                expected.resize(delivered, 0);
+                expected.resize(seen.size(), 0xEE);
+                EXPECT_EQ(seen, expected) << "read at record " << step.record;
+            }
+        }
+        EXPECT_EQ(fcb.fileSize(), model.size());
+        ASSERT_EQ(Close(fcb), FileStatus::Ok);
+        EXPECT_EQ(ReadFile(B() / "PART.DOC"), model);
+        EXPECT_FALSE(HasShadow(B()));
+    }
+}
+
 TEST_F(FilesTest, AbandonAndCreateKeepTheOriginalUntilACommit) {
     const Bytes old = Pattern(512, 6), fresh = Pattern(512, 7);
     // Create over an existing file, write, abandon: the old file stays.
