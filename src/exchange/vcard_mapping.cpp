@@ -295,10 +295,17 @@ std::string RecordCard(const std::vector<std::string>& fields,
     }
     std::vector<std::string> n = components({"N", {}, 0});
     if (!hasN && !fn.empty()) {
-        // The full name's last word is the family name.
+        // "Lee, Ann" names the family first; otherwise the last word is the family name.
+        const auto trimmed = [](std::string_view t) { return std::string(Trimmed(t)); };
+        const std::size_t comma = fn.find(',');
         const std::size_t blank = fn.rfind(' ');
-        n[kFamily] = blank == std::string::npos ? fn : fn.substr(blank + 1);
-        n[kGiven] = blank == std::string::npos ? std::string() : fn.substr(0, blank);
+        if (comma != std::string::npos) {
+            n[kFamily] = trimmed(std::string_view(fn).substr(0, comma));
+            n[kGiven] = trimmed(std::string_view(fn).substr(comma + 1));
+        } else {
+            n[kFamily] = blank == std::string::npos ? fn : fn.substr(blank + 1);
+            n[kGiven] = blank == std::string::npos ? std::string() : fn.substr(0, blank);
+        }
     }
     // Without a field of its own, FN (which every card needs) is the name of N.
     if (!hasFn) fn = NameFromComponents(n);

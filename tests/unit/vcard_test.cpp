@@ -192,6 +192,11 @@ TEST(VcardWrite, ARecordBecomesACardAndComesBack) {
     EXPECT_EQ(back, values);
     EXPECT_EQ(CardUid(cards[0]), "uid-1");
 
+    // A name written family first gives N its parts the right way round.
+    EXPECT_NE(RecordCard({"NAME"}, {"Lee, Ann Marie"}, "u", DefaultVcardMapping())
+                  .find("FN:Lee\\, Ann Marie\r\nN:Lee;Ann Marie;;;\r\n"),
+              std::string::npos);
+
     // Two fields for one place: the second keeps its own property.
     const std::string twice =
         RecordCard({"CITY", "TOWN", "LAST"}, {"Leeds", "York", "Lee"}, "u", DefaultVcardMapping());
