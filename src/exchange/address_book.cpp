@@ -215,7 +215,8 @@ bool ImportCards(const ImportRequest& request, const std::vector<FieldMapping>& 
         for (std::size_t c = 0; c < fields.size(); ++c)
             if (rows[r][c].find_first_of("\r\n") != std::string::npos) {
                 error = places(static_cast<int>(r) + 1, static_cast<int>(c) + 1) + " (" +
-                        fields[c] + "): a value cannot hold a line break";
+                        fields[c] + "): a value cannot hold a line break (--map " + fields[c] +
+                        "= leaves the field out)";
                 return false;
             }
     if (!ImportRowsAsList(request, rows, places, result, error)) return false;
