@@ -74,7 +74,13 @@ struct EditorState {
 EditResult EditDigits(int row, int column, int width, EditText& text) {
     EditResult result = EditResult::Enter;
     uint8_t last = 0;
-    EditLine(kDigits, row, column, width, result, width, text, F10Only(), last);
+    EditLine({.valid = kDigits,
+              .row = row,
+              .column = column,
+              .maxLength = width,
+              .width = width,
+              .terminators = F10Only()},
+             text, result, last);
     return result;
 }
 
@@ -98,7 +104,9 @@ std::optional<Field> FinalQuestion() {
     EditText answer;
     EditResult result = EditResult::Enter;
     uint8_t last = 0;
-    EditLine(kDigits, kAnswerRow, kAnswerColumn, 1, result, 1, answer, ByteSet{}, last);
+    EditLine(
+        {.valid = kDigits, .row = kAnswerRow, .column = kAnswerColumn, .maxLength = 1, .width = 1},
+        answer, result, last);
     ClearBlockArea(8);
     std::optional<Field> back;
     if (result == EditResult::Esc)

@@ -89,8 +89,13 @@ bool EnterFieldNames() {
         FormResult result{};
         bool changed = false;
         uint8_t last = 0;
-        EditForm(NameMap, Confirmation::Asked, 2, 3, result, changed, ByteSet{}, last, start,
-                 repeated);
+        EditForm(NameMap,
+                 {.confirm = Confirmation::Asked,
+                  .instructions = 2,
+                  .confirmPrompt = 3,
+                  .start = start,
+                  .startField = repeated},
+                 result, changed, last);
         if (result == FormResult::Esc) {
             HideCursor();
             DeleteNewListFile();

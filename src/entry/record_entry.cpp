@@ -195,14 +195,30 @@ Status EditShownRecord(const Run& run, bool& changed, uint8_t& last, FormStart s
                                             Scan::PgDn, Scan::CtrlEnd, Scan::CtrlHome});
     FormResult result{};
     if (run.allProtected)
-        EditForm(WorkRec, Confirmation::Asked, 103, 103, result, changed, AllBytes(), last,
-                 FormStart::FirstField, 0, ValueCharacters());
+        EditForm(WorkRec,
+                 {.confirm = Confirmation::Asked,
+                  .instructions = 103,
+                  .confirmPrompt = 103,
+                  .terminators = AllBytes(),
+                  .typeable = ValueCharacters()},
+                 result, changed, last);
     else if (run.appendMode)
-        EditForm(WorkRec, Confirmation::Asked, 5, 6, result, changed, appendKeys, last, start, 0,
-                 ValueCharacters());
+        EditForm(WorkRec,
+                 {.confirm = Confirmation::Asked,
+                  .instructions = 5,
+                  .confirmPrompt = 6,
+                  .terminators = appendKeys,
+                  .start = start,
+                  .typeable = ValueCharacters()},
+                 result, changed, last);
     else
-        EditForm(WorkRec, Confirmation::Skipped, 103, 103, result, changed, browseKeys, last,
-                 FormStart::FirstField, run.cursorField, ValueCharacters());
+        EditForm(WorkRec,
+                 {.instructions = 103,
+                  .confirmPrompt = 103,
+                  .terminators = browseKeys,
+                  .startField = run.cursorField,
+                  .typeable = ValueCharacters()},
+                 result, changed, last);
     if (run.allProtected && last == Scan::F1) ShowHelp();
     return FromForm(result);
 }

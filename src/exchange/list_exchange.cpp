@@ -369,43 +369,51 @@ bool ToCp437(std::string_view utf8, std::string& out, std::string& reason) {
 
 namespace {
 
+// How an import reads its cells: whether over-long names and values are cut
+// (--truncate), how many were, and how a refusal names a place.
+struct ImportRules {
+    bool truncate;
+    int& shortened;
+    const ImportPlaces& places;
+};
+
 // Drops the trailing blanks the record form drops from what is typed.
 void TrimTrailingBlanks(std::string& text) {
     while (!text.empty() && text.back() == ' ') text.pop_back();
 }
 
 // One field name of the header row at column c, as the field-name form stores it.
-bool ReadImportName(std::string_view cell, int c, bool truncate, std::string& n, int& shortened,
-                    const ImportPlaces& places, std::string& error) {
+bool ReadImportName(std::string_view cell, int c, const ImportRules& rules, std::string& n,
+                    std::string& error) {
     std::string reason;
     if (!ToCp437(cell, n, reason)) {
-        error = Where(1, c, "", places) + ": " + reason;
+        error = Where(1, c, "", rules.places) + ": " + reason;
         return false;
     }
     TrimTrailingBlanks(n);
     if (n.empty()) {
-        error = Where(1, c, "", places) + ": a field needs a name";
+        error = Where(1, c, "", rules.places) + ": a field needs a name";
         return false;
     }
     if (n.size() > kNameCapacity) {
-        if (!truncate) {
-            error = Where(1, c, "", places) + ": the field name \"" + std::string(cell) +
+        if (!rules.truncate) {
+            error = Where(1, c, "", rules.places) + ": the field name \"" + std::string(cell) +
                     "\" is longer than 8 characters (--truncate shortens it)";
             return false;
         }
         n.resize(kNameCapacity);
         TrimTrailingBlanks(n);
         if (n.empty()) {
-            error = Where(1, c, "", places) +
+            error = Where(1, c, "", rules.places) +
                     ": a field needs a name (its first 8 characters are blank)";
             return false;
         }
-        ++shortened;
+        ++rules.shortened;
     }
     for (char& ch : n)
         if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 0x20);
     if (std::any_of(n.begin(), n.end(), [](char ch) { return static_cast<uint8_t>(ch) > 'z'; })) {
-        error = Where(1, c, "", places) +
+        error = Where(1, c, "", rules.places) +
                 ": a field name holds only characters that can be typed into the field-name form";
         return false;
     }
@@ -413,38 +421,48 @@ bool ReadImportName(std::string_view cell, int c, bool truncate, std::string& n,
 }
 
 // One value at (rowNumber, c), as the record form would take it.
-bool ReadImportValue(std::string_view cell, int rowNumber, int c, std::string_view fieldName,
-                     bool truncate, std::string& v, int& shortened, const ImportPlaces& places,
+// One cell of a record row: its text, row (the header is row 1), column and field.
+struct ImportCell {
+    std::string_view text;
+    int row;
+    int column;
+    std::string_view field;
+};
+
+bool ReadImportValue(const ImportCell& cell, const ImportRules& rules, std::string& v,
                      std::string& error) {
+    const int rowNumber = cell.row;
+    const int c = cell.column;
+    const std::string_view fieldName = cell.field;
     std::string reason;
-    if (!ToCp437(cell, v, reason)) {
-        error = Where(rowNumber, c, fieldName, places) + ": " + reason;
+    if (!ToCp437(cell.text, v, reason)) {
+        error = Where(rowNumber, c, fieldName, rules.places) + ": " + reason;
         return false;
     }
     TrimTrailingBlanks(v);
     if (v.size() > kValueCapacity) {
-        if (!truncate) {
-            error = Where(rowNumber, c, fieldName, places) + ": the value is " +
+        if (!rules.truncate) {
+            error = Where(rowNumber, c, fieldName, rules.places) + ": the value is " +
                     std::to_string(v.size()) +
                     " characters long; a value holds at most 40 (--truncate shortens it)";
             return false;
         }
         v.resize(kValueCapacity);
         TrimTrailingBlanks(v);
-        ++shortened;
+        ++rules.shortened;
     }
     return true;
 }
 
 // A record of used bytes fits the record's room, or with truncate its values
 // are cut from the last field backwards until it does.
-bool FitImportRecord(std::vector<std::string>& out, std::size_t used, int rowNumber, bool truncate,
-                     int& shortened, const ImportPlaces& places, std::string& error) {
+bool FitImportRecord(std::vector<std::string>& out, std::size_t used, int rowNumber,
+                     const ImportRules& rules, std::string& error) {
     if (used <= kRecordFieldRoom) return true;
-    if (!truncate) {
-        error = Where(rowNumber, 1, "", places) + ": the record needs " + std::to_string(used) +
-                " bytes; a record holds at most " + std::to_string(kRecordFieldRoom) +
-                " (--truncate shortens its values)";
+    if (!rules.truncate) {
+        error = Where(rowNumber, 1, "", rules.places) + ": the record needs " +
+                std::to_string(used) + " bytes; a record holds at most " +
+                std::to_string(kRecordFieldRoom) + " (--truncate shortens its values)";
         return false;
     }
     for (int c = static_cast<int>(out.size()); c >= 1 && used > kRecordFieldRoom; --c) {
@@ -457,19 +475,18 @@ bool FitImportRecord(std::vector<std::string>& out, std::size_t used, int rowNum
             v.pop_back();
             --used;
         }
-        ++shortened;
+        ++rules.shortened;
     }
     return true;
 }
 
 // The values of one row (rowNumber counts the header as 1) under the names.
 bool ReadImportRecord(const std::vector<std::string>& row, int rowNumber,
-                      const std::vector<std::string>& names, bool truncate,
-                      std::vector<std::string>& out, int& shortened, const ImportPlaces& places,
-                      std::string& error) {
+                      const std::vector<std::string>& names, const ImportRules& rules,
+                      std::vector<std::string>& out, std::string& error) {
     const int fields = static_cast<int>(names.size());
     if (static_cast<int>(row.size()) > fields) {
-        error = Where(rowNumber, fields + 1, "", places) + ": the row has " +
+        error = Where(rowNumber, fields + 1, "", rules.places) + ": the row has " +
                 std::to_string(row.size()) + " values but the first row names " +
                 std::to_string(fields) + " fields";
         return false;
@@ -480,12 +497,12 @@ bool ReadImportRecord(const std::vector<std::string>& row, int rowNumber,
         const std::string_view fieldName = names[static_cast<std::size_t>(c - 1)];
         std::string& v = out[static_cast<std::size_t>(c - 1)];
         if (c <= static_cast<int>(row.size()) &&
-            !ReadImportValue(row[static_cast<std::size_t>(c - 1)], rowNumber, c, fieldName,
-                             truncate, v, shortened, places, error))
+            !ReadImportValue({row[static_cast<std::size_t>(c - 1)], rowNumber, c, fieldName}, rules,
+                             v, error))
             return false;
         used += std::size_t{kPairMarks} + fieldName.size() + v.size();
     }
-    return FitImportRecord(out, used, rowNumber, truncate, shortened, places, error);
+    return FitImportRecord(out, used, rowNumber, rules, error);
 }
 
 } // namespace
@@ -539,7 +556,7 @@ bool ReadImportNames(const ImportRows& rows, bool truncate, ImportTable& table,
     table.names.assign(header.size(), std::string());
     for (int c = 1; c <= fields; ++c) {
         const auto at = static_cast<std::size_t>(c - 1);
-        if (!ReadImportName(header[at], c, truncate, table.names[at], result.shortened, places,
+        if (!ReadImportName(header[at], c, {truncate, result.shortened, places}, table.names[at],
                             error))
             return false;
         // Pickers, selection and the header row could not tell two alike apart.
@@ -569,9 +586,9 @@ bool ReadImportValues(const ImportRows& rows, bool truncate, ImportTable& table,
     }
     table.values.assign(static_cast<std::size_t>(records), {});
     for (int r = 1; r <= records; ++r) {
-        if (!ReadImportRecord(rows[static_cast<std::size_t>(r)], r + 1, table.names, truncate,
-                              table.values[static_cast<std::size_t>(r - 1)], result.shortened,
-                              places, error))
+        if (!ReadImportRecord(rows[static_cast<std::size_t>(r)], r + 1, table.names,
+                              {truncate, result.shortened, places},
+                              table.values[static_cast<std::size_t>(r - 1)], error))
             return false;
     }
     return true;

@@ -136,8 +136,14 @@ Rect AreaUnderBlock(uint8_t block, const Rect& box, int driveRow, int driveColum
 
 } // namespace
 
-void ChooseFromDirectory(uint8_t block, const Rect& box, std::string_view extension, char drive,
-                         DirectoryUse use, int echoRow, int echoColumn, Status& status) {
+void ChooseFromDirectory(const DirectoryChoice& choice, Status& status) {
+    const uint8_t block = choice.block;
+    const Rect& box = choice.box;
+    const std::string_view extension = choice.extension;
+    const char drive = choice.drive;
+    const DirectoryUse use = choice.use;
+    const int echoRow = choice.echoRow;
+    const int echoColumn = choice.echoColumn;
     const bool pickMode = use == DirectoryUse::Pick;
     CritErrorStyle = pickMode ? CritErrorLayout::PickMode : CritErrorLayout::Stored;
     const int driveRow = pickMode ? 2 : 4;
@@ -190,7 +196,8 @@ void ChooseFromDirectory(uint8_t block, const Rect& box, std::string_view extens
 
 void ViewDirectory(uint8_t block, const Rect& box, std::string_view extension, char drive,
                    Status& status) {
-    ChooseFromDirectory(block, box, extension, drive, DirectoryUse::View, 0, 0, status);
+    ChooseFromDirectory({.block = block, .box = box, .extension = extension, .drive = drive},
+                        status);
 }
 
 } // namespace rx

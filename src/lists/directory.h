@@ -17,8 +17,16 @@ namespace rx {
 // afterwards (not refreshed). status: Cancelled after Esc, or when a critical
 // error was given up while the directory was read; otherwise Done.
 enum class DirectoryUse : uint8_t { View, Pick };
-void ChooseFromDirectory(uint8_t block, const Rect& box, std::string_view extension, char drive,
-                         DirectoryUse use, int echoRow, int echoColumn, Status& status);
+struct DirectoryChoice {
+    uint8_t block = 0; // the catalogue block around the names
+    Rect box{};        // where the names are shown
+    std::string_view extension{};
+    char drive = 'B';
+    DirectoryUse use = DirectoryUse::View;
+    int echoRow = 0; // where a picked name is echoed
+    int echoColumn = 0;
+};
+void ChooseFromDirectory(const DirectoryChoice& choice, Status& status);
 // The directory in view mode.
 void ViewDirectory(uint8_t block, const Rect& box, std::string_view extension, char drive,
                    Status& status);

@@ -151,7 +151,7 @@ void PickFields(FieldList& list, const PickOptions& options, PickedFields& picke
     uint16_t key = 0, ext = 0;
     for (;;) {
         if (options.showOrder) ShowPickOrder(list, run.p, picked, kPickOrderRect);
-        MoveBar(run.bar, row, key, ext, BarEcho::Off, 0, 0);
+        MoveBar(run.bar, {}, row, key, ext);
         if (key == Char::Esc || ext == Scan::F10) break;
         const int line = row - run.bar.r1 + 1;
         switch (ext) {

@@ -231,8 +231,13 @@ FormField Confirm(const ListOpenOptions& o, Status& status) {
         EditText answer;
         EditResult result = EditResult::Enter;
         uint8_t last = 0;
-        EditLine(kDigits, kConfirmRow, kConfirmColumn, 1, result, 1, answer, kConfirmTerminators,
-                 last);
+        EditLine({.valid = kDigits,
+                  .row = kConfirmRow,
+                  .column = kConfirmColumn,
+                  .maxLength = 1,
+                  .width = 1,
+                  .terminators = kConfirmTerminators},
+                 answer, result, last);
         if (result == EditResult::Esc) {
             status = Status::Cancelled;
             break;
@@ -267,7 +272,13 @@ bool DirectoryOnF2(char drive, bool mustBeNew, FieldPosition at, EditText& text)
         ShowDriveIndicator();
         return false;
     }
-    ChooseFromDirectory(60, kPickBox, kListExtension, drive, DirectoryUse::Pick, at.row, at.column,
+    ChooseFromDirectory({.block = 60,
+                         .box = kPickBox,
+                         .extension = kListExtension,
+                         .drive = drive,
+                         .use = DirectoryUse::Pick,
+                         .echoRow = at.row,
+                         .echoColumn = at.column},
                         shown);
     if (shown != Status::Cancelled) text = NameOnScreen(at);
     ShowDriveIndicator();
@@ -469,8 +480,13 @@ void EditListNameField(char drive, std::span<uint8_t, 8> name, Fcb& fcb, FieldPo
     for (;;) {
         EditResult result = EditResult::Enter;
         uint8_t last = 0;
-        EditLine(kTypeable, at.row, at.column, kNameLength, result, kNameLength, text,
-                 kNameTerminators, last);
+        EditLine({.valid = kTypeable,
+                  .row = at.row,
+                  .column = at.column,
+                  .maxLength = kNameLength,
+                  .width = kNameLength,
+                  .terminators = kNameTerminators},
+                 text, result, last);
         if (result == EditResult::Esc) {
             status = Status::Cancelled;
             return;
@@ -507,7 +523,13 @@ void EditNumberField(FieldPosition at, bool create, Status& status) {
         }
         EditResult result = EditResult::Enter;
         uint8_t last = 0;
-        EditLine(kDigits, at.row, at.column, 2, result, 2, text, kNoTerminators, last);
+        EditLine({.valid = kDigits,
+                  .row = at.row,
+                  .column = at.column,
+                  .maxLength = 2,
+                  .width = 2,
+                  .terminators = kNoTerminators},
+                 text, result, last);
         if (result == EditResult::Esc) {
             status = Status::Cancelled;
             break;

@@ -41,7 +41,8 @@ const ByteSet kDigits = ByteRange('0', '9');
 char ReadDigit(int row, int column, EditResult& result) {
     EditText text;
     uint8_t last = 0;
-    EditLine(kDigits, row, column, 1, result, 1, text, ByteSet{}, last);
+    EditLine({.valid = kDigits, .row = row, .column = column, .maxLength = 1, .width = 1}, text,
+             result, last);
     return text.len > 0 ? static_cast<char>(text.ch[0]) : '\0';
 }
 
@@ -106,8 +107,13 @@ void EnterNewFieldNames(Status& status) {
         for (;;) {
             bool changed = false;
             uint8_t last = 0;
-            EditForm(NameMap, Confirmation::Asked, 2, 3, result, changed, ByteSet{}, last, start,
-                     repeated);
+            EditForm(NameMap,
+                     {.confirm = Confirmation::Asked,
+                      .instructions = 2,
+                      .confirmPrompt = 3,
+                      .start = start,
+                      .startField = repeated},
+                     result, changed, last);
             for (int i = 1; i <= NameMap.count; ++i) UpcaseText(NameMap.entry(i).value);
             if (result == FormResult::Esc) break;
             // A new name the list has already (or one given twice): block 145

@@ -65,8 +65,12 @@ bool ReadSearchText() {
         FormResult result{};
         bool changed = false;
         uint8_t last = 0;
-        EditForm(KeyRec, Confirmation::Skipped, 27, 103, result, changed, terminators, last,
-                 FormStart::FirstField, 0, ValueCharacters());
+        EditForm(KeyRec,
+                 {.instructions = 27,
+                  .confirmPrompt = 103,
+                  .terminators = terminators,
+                  .typeable = ValueCharacters()},
+                 result, changed, last);
         if (result == FormResult::Esc) return false;
         if (changed) return true;
     }

@@ -126,7 +126,7 @@ void PickOperator(CompareOp& op, int row, int column, Status& status) {
     HideCursor();
     PaintArea(row, column, row, column + 1, kRolePopupChoice);
     int index = 1;
-    PickFromBlock(75, kOperatorBar, index, status, row, column - 3, BarEcho::On);
+    PickFromBlock(75, kOperatorBar, {BarEcho::On, row, column - 3}, index, status);
     op = static_cast<CompareOp>(index - 1);
     PaintArea(row, column, row, column + 1, kRoleInputArea);
 }
@@ -135,7 +135,7 @@ void PickConnective(Connective& conn, int row, int column, Status& status) {
     HideCursor();
     PaintArea(row, column, row, column + 2, kRolePopupChoice);
     int index = 1;
-    PickFromBlock(76, kConnectiveBar, index, status, row, column - 2, BarEcho::On);
+    PickFromBlock(76, kConnectiveBar, {BarEcho::On, row, column - 2}, index, status);
     conn = static_cast<Connective>(index - 1);
     PaintArea(row, column, row, column + 2, kRoleNormal);
 }
@@ -154,8 +154,12 @@ void EditCriteria(FieldList& values, CriteriaOperators& op, CriteriaConnectives&
         FormResult result = FormResult::Completed;
         bool changed = false;
         uint8_t key = 0;
-        EditForm(values, Confirmation::Skipped, 103, 103, result, changed, terminators, key,
-                 FormStart::FirstField, 0, ValueCharacters());
+        EditForm(values,
+                 {.instructions = 103,
+                  .confirmPrompt = 103,
+                  .terminators = terminators,
+                  .typeable = ValueCharacters()},
+                 result, changed, key);
         if (result == FormResult::Esc) {
             status = Status::Cancelled;
             return;

@@ -77,9 +77,15 @@ void GotoField(const FieldList& form, int& i, int n) {
     if (i <= form.count && form.entry(i).inputMode == InputMode::Skipped) NextField(form, i);
 }
 
-void EditForm(FieldList& form, Confirmation confirm, uint8_t instructions, uint8_t confirmPrompt,
-              FormResult& result, bool& changed, const ByteSet& terminators, uint8_t& lastExtended,
-              FormStart start, int startField, const ByteSet& typeable) {
+void EditForm(FieldList& form, const FormEdit& edit, FormResult& result, bool& changed,
+              uint8_t& lastExtended) {
+    const Confirmation confirm = edit.confirm;
+    const uint8_t instructions = edit.instructions;
+    const uint8_t confirmPrompt = edit.confirmPrompt;
+    const ByteSet& terminators = edit.terminators;
+    const FormStart start = edit.start;
+    const int startField = edit.startField;
+    const ByteSet& typeable = edit.typeable;
     ShowForm(form);
     int i = 0;
     NextField(form, i);
@@ -99,8 +105,13 @@ void EditForm(FieldList& form, Confirmation confirm, uint8_t instructions, uint8
         while (i >= 1 && i <= form.count) {
             FieldEntry& e = form.entry(i);
             const std::string before(e.value.view());
-            EditLine(typeable, e.row, e.column, e.capacity, lastEdit, e.capacity, e.value,
-                     terminators, lastExtended);
+            EditLine({.valid = typeable,
+                      .row = e.row,
+                      .column = e.column,
+                      .maxLength = e.capacity,
+                      .width = e.capacity,
+                      .terminators = terminators},
+                     e.value, lastEdit, lastExtended);
             if (e.value.view() != before) changed = true;
             result = FromEdit(lastEdit);
             if (lastEdit == EditResult::Terminator) break;
@@ -134,8 +145,13 @@ void EditForm(FieldList& form, Confirmation confirm, uint8_t instructions, uint8
                     lastEdit = EditResult::Esc;
                 }
             } else {
-                EditLine(kDigits, answer.row, answer.column, 2, lastEdit, answer.capacity,
-                         answer.value, terminators, lastExtended);
+                EditLine({.valid = kDigits,
+                          .row = answer.row,
+                          .column = answer.column,
+                          .maxLength = 2,
+                          .width = answer.capacity,
+                          .terminators = terminators},
+                         answer.value, lastEdit, lastExtended);
                 result = FromEdit(lastEdit);
             }
             ClearBlockArea(confirmPrompt);

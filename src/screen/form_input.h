@@ -31,14 +31,23 @@ enum class Confirmation : uint8_t { Skipped, Asked };
 // the entry startField, for a form sent back to one value it refused.
 enum class FormStart : uint8_t { FirstField, Question, AtField };
 
+// How EditForm edits a form.
+struct FormEdit {
+    Confirmation confirm = Confirmation::Skipped;
+    uint8_t instructions = 0;  // the catalogue block shown while the fields are edited
+    uint8_t confirmPrompt = 0; // and the one of the numbered question
+    ByteSet terminators{};     // extended keys that end the form with Terminator
+    FormStart start = FormStart::FirstField;
+    int startField = 0; // the entry FormStart::AtField begins on
+    // The characters its fields take: NameCharacters for names,
+    // ValueCharacters for values.
+    ByteSet typeable = NameCharacters();
+};
+
 // Edits the form. changed becomes TRUE once a value differs after editing from
 // before (it is never set FALSE here). The cursor begins on startField when
-// that field is a stop, else on the first stop. typeable is the set
-// of characters its fields take: NameCharacters for names, ValueCharacters
-// for values.
-void EditForm(FieldList& form, Confirmation confirm, uint8_t instructions, uint8_t confirmPrompt,
-              FormResult& result, bool& changed, const ByteSet& terminators, uint8_t& lastExtended,
-              FormStart start = FormStart::FirstField, int startField = 0,
-              const ByteSet& typeable = NameCharacters());
+// that field is a stop, else on the first stop.
+void EditForm(FieldList& form, const FormEdit& edit, FormResult& result, bool& changed,
+              uint8_t& lastExtended);
 
 } // namespace rx

@@ -209,9 +209,13 @@ void CallHelp() {
     if (helpHandler != nullptr) helpHandler();
 }
 
-void EditLine(const ByteSet& valid, int row, int column, int maxLength, EditResult& result,
-              int width, EditText& text, const ByteSet& terminators, uint8_t& lastExtended) {
-    maxLength = std::clamp(maxLength, 1, static_cast<int>(EditText::capacity()));
+void EditLine(const LineEdit& edit, EditText& text, EditResult& result, uint8_t& lastExtended) {
+    const ByteSet& valid = edit.valid;
+    const ByteSet& terminators = edit.terminators;
+    const int row = edit.row;
+    const int column = edit.column;
+    const int width = edit.width;
+    const int maxLength = std::clamp(edit.maxLength, 1, static_cast<int>(EditText::capacity()));
     Box box{row, column, maxLength};
     const Rect field{static_cast<int8_t>(row), static_cast<int8_t>(column),
                      static_cast<int8_t>(row), static_cast<int8_t>(column + maxLength)};

@@ -30,15 +30,22 @@ using HelpHandler = void (*)();
 void InstallHelpHandler(HelpHandler handler);
 void CallHelp();
 
-// Edits text in the box at (row, column) of maxLength cells (1 to 40). The
-// string is painted over width cells first; valid is the set of characters
-// that may be typed; an extended key in terminators ends the input with
-// Terminator. lastExtended receives the scan code of the last key (0 for an
-// ordinary key). Trailing blanks are dropped from the result; Esc returns the
-// text as shown. A field that takes characters beyond 7Fh rings the bell at a
-// character it cannot take (Scan::Unstorable, the field mark) and says in one
-// line (block 220) that it cannot be stored, until the next key.
-void EditLine(const ByteSet& valid, int row, int column, int maxLength, EditResult& result,
-              int width, EditText& text, const ByteSet& terminators, uint8_t& lastExtended);
+// Where and how EditLine edits.
+struct LineEdit {
+    ByteSet valid{}; // the characters that may be typed
+    int row = 0;     // the box's first cell
+    int column = 0;
+    int maxLength = 1;     // the box's cells, 1 to 40
+    int width = 1;         // the cells the string is painted over first
+    ByteSet terminators{}; // extended keys that end the input with Terminator
+};
+
+// Edits text in the box of edit. lastExtended receives the scan code of the
+// last key (0 for an ordinary key). Trailing blanks are dropped from the
+// result; Esc returns the text as shown. A field that takes characters beyond
+// 7Fh rings the bell at a character it cannot take (Scan::Unstorable, the field
+// mark) and says in one line (block 220) that it cannot be stored, until the
+// next key.
+void EditLine(const LineEdit& edit, EditText& text, EditResult& result, uint8_t& lastExtended);
 
 } // namespace rx

@@ -32,8 +32,10 @@ int PageLinesBelow(const AreaSave& page, int top) {
 
 } // namespace
 
-void MoveBar(const Rect& R, int& row, uint16_t& key, uint16_t& ext, BarEcho echo, int echoRow,
-             int echoCol) {
+void MoveBar(const Rect& R, const BarEchoAt& echoAt, int& row, uint16_t& key, uint16_t& ext) {
+    const BarEcho echo = echoAt.echo;
+    const int echoRow = echoAt.row;
+    const int echoCol = echoAt.column;
     Rect L = RowOf(R, row);
     AreaSave W;
     W.B = L;
@@ -69,8 +71,7 @@ void MoveBar(const Rect& R, int& row, uint16_t& key, uint16_t& ext, BarEcho echo
     FreeSaveArea(W);
 }
 
-void PickFromBlock(uint8_t n, const Rect& R, int& index, Status& result, int echoRow, int echoCol,
-                   BarEcho echo) {
+void PickFromBlock(uint8_t n, const Rect& R, const BarEchoAt& echo, int& index, Status& result) {
     AreaSave W;
     W.B = BlockTextRect(CatalogueBlock(n));
     OpenSaveArea(W);
@@ -81,7 +82,7 @@ void PickFromBlock(uint8_t n, const Rect& R, int& index, Status& result, int ech
         // Enter, a letter, Up on the first row) starts again on the first.
         ShowCatalogueText(n);
         index = R.r1;
-        MoveBar(R, index, key, ext, echo, echoRow, echoCol);
+        MoveBar(R, echo, index, key, ext);
     } while (key != Char::Esc && ext != Scan::F10);
     index = index - R.r1 + 1;
     result = key == Char::Esc ? Status::Cancelled : Status::CarryOn;
@@ -138,7 +139,7 @@ void PickFromScrollList(int echoRow, int echoCol, AreaSave& page, uint16_t& key,
     int top = 0; // the page's first line at the window's first row
     do {
         ShowPageLines(page, top);
-        MoveBar(window, row, key, ext, BarEcho::On, echoRow, echoCol);
+        MoveBar(window, {BarEcho::On, echoRow, echoCol}, row, key, ext);
         const bool above = row<window.r1, below = row> window.r2;
         const bool pageKey = ext == Scan::PgUp || ext == Scan::PgDn;
         if (above || below || pageKey) {

@@ -12,20 +12,25 @@ namespace rx {
 // Whether the characters under the bar are copied to an echo position.
 enum class BarEcho : uint8_t { Off, On };
 
+// The echo of a bar and where it goes.
+struct BarEchoAt {
+    BarEcho echo = BarEcho::Off;
+    int row = 0;
+    int column = 0;
+};
+
 // Bar over screen row row of R (columns R.c1 to R.c2) until a key other than
 // Up or Down (Space counts as Down) or until the bar leaves R's rows: row is
 // then R.r1 - 1 or R.r2 + 1. With echo, the characters under the bar are
-// copied to (echoRow, echoCol) onwards after every move. The bar row is left
+// copied to the echo position onwards after every move. The bar row is left
 // unpainted in the image, not refreshed.
-void MoveBar(const Rect& R, int& row, uint16_t& key, uint16_t& ext, BarEcho echo, int echoRow,
-             int echoCol);
+void MoveBar(const Rect& R, const BarEchoAt& echo, int& row, uint16_t& key, uint16_t& ext);
 
 // Shows block n and picks a row of R with the bar until F10 or Esc; any other
 // key that ends the bar draws the block again with the bar on the first row.
 // index: the 1-based row within R. result: CarryOn for F10, Cancelled for Esc.
 // The block is removed from the image afterwards.
-void PickFromBlock(uint8_t n, const Rect& R, int& index, Status& result, int echoRow, int echoCol,
-                   BarEcho echo);
+void PickFromBlock(uint8_t n, const Rect& R, const BarEchoAt& echo, int& index, Status& result);
 
 // A page taller than its window, held in page's buffer: page.rows lines of
 // page.columns cells, page.B the window. Pages of hundreds of lines do not fit

@@ -49,7 +49,9 @@ char ReadMenuChoice() {
     static const ByteSet none;
     uint8_t lastExtended = 0;
     MenuChoice.clear();
-    EditLine(digits, 24, 48, 1, MenuResult, 1, MenuChoice, none, lastExtended);
+    EditLine(
+        {.valid = digits, .row = 24, .column = 48, .maxLength = 1, .width = 1, .terminators = none},
+        MenuChoice, MenuResult, lastExtended);
     return MenuChoice.len > 0 ? static_cast<char>(MenuChoice.ch[0]) : '\0';
 }
 

@@ -61,8 +61,13 @@ class DirectoryTest : public ::testing::Test {
     }
     Status Choose(bool pick, char drive = 'B') {
         Status status = Status::CarryOn;
-        ChooseFromDirectory(pick ? 60 : 10, pick ? kPickBox : kViewBox, "DOC", drive,
-                            pick ? DirectoryUse::Pick : DirectoryUse::View, kEchoRow, kEchoColumn,
+        ChooseFromDirectory({.block = static_cast<uint8_t>(pick ? 60 : 10),
+                             .box = pick ? kPickBox : kViewBox,
+                             .extension = "DOC",
+                             .drive = drive,
+                             .use = pick ? DirectoryUse::Pick : DirectoryUse::View,
+                             .echoRow = kEchoRow,
+                             .echoColumn = kEchoColumn},
                             status);
         EXPECT_EQ(HeadlessKeysLeft(), 0u);
         EXPECT_EQ(CritErrorStyle, CritErrorLayout::ShiftedRight);

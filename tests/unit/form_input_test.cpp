@@ -33,7 +33,12 @@ class FormTest : public ::testing::Test {
         HeadlessSetExhaustedLimit(0);
         ClearScreen();
         FormResult result{};
-        EditForm(form, confirm, 103, 103, result, changed, terminators, last);
+        EditForm(form,
+                 {.confirm = confirm,
+                  .instructions = 103,
+                  .confirmPrompt = 103,
+                  .terminators = terminators},
+                 result, changed, last);
         EXPECT_EQ(HeadlessKeysLeft(), 0u);
         return result;
     }

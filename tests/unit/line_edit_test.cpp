@@ -44,7 +44,13 @@ class LineEditTest : public ::testing::Test {
         EditText text;
         text.assign(initial);
         Outcome o{};
-        EditLine(valid, 5, 10, maxLength, o.result, maxLength, text, terminators, o.lastExtended);
+        EditLine({.valid = valid,
+                  .row = 5,
+                  .column = 10,
+                  .maxLength = maxLength,
+                  .width = maxLength,
+                  .terminators = terminators},
+                 text, o.result, o.lastExtended);
         o.text = std::string(text.view());
         EXPECT_EQ(HeadlessKeysLeft(), 0u);
         return o;
@@ -228,7 +234,8 @@ TEST_F(LineEditTest, CursorCellIsMarkedWhereTheCursorIs) {
     text.assign("ab");
     EditResult result;
     uint8_t last = 0;
-    EditLine(ByteRange(32, 122), 5, 10, 8, result, 8, text, ByteSet{}, last);
+    EditLine({.valid = ByteRange(32, 122), .row = 5, .column = 10, .maxLength = 8, .width = 8},
+             text, result, last);
     EXPECT_EQ(std::string(text.view()), "aQb");
     // The cell showing attribute 12 at each key read: 1st, 2nd, 2nd, 3rd cell.
     const uint8_t cursor = ColourScheme(SystemConfig.colourSchemeNumber)[11];

@@ -80,7 +80,7 @@ TEST_F(SelectionBarTest, MoveBarEndsOnAnyOtherKeyOrOneRowOutside) {
         Push(c.keys);
         int row = c.start;
         uint16_t key = 0, ext = 0;
-        MoveBar(kListRows, row, key, ext, BarEcho::Off, 0, 0);
+        MoveBar(kListRows, {}, row, key, ext);
         EXPECT_EQ(HeadlessKeysLeft(), 0u);
         EXPECT_EQ(row, c.row);
         EXPECT_EQ(key, c.key);
@@ -94,7 +94,7 @@ TEST_F(SelectionBarTest, MoveBarHighlightsOneRowAndEchoesItsText) {
     Push({kDown, kDown, kUp, kEsc});
     int row = 10;
     uint16_t key = 0, ext = 0;
-    MoveBar(kListRows, row, key, ext, BarEcho::On, 20, 5);
+    MoveBar(kListRows, {BarEcho::On, 20, 5}, row, key, ext);
     const char* echoed[] = {"ONE       ", "TWO       ", "THREE     ", "TWO       "};
     const int barRow[] = {10, 11, 12, 11};
     ASSERT_EQ(HeadlessScreensAtReads().size(), 4u);
@@ -141,7 +141,7 @@ TEST_F(SelectionBarTest, PickFromBlockGivesTheRowWithinTheRectangle) {
         Push(c.keys);
         int index = 0;
         Status result = Status::Done;
-        PickFromBlock(kListBlock, kListRows, index, result, 0, 0, BarEcho::Off);
+        PickFromBlock(kListBlock, kListRows, {}, index, result);
         EXPECT_EQ(HeadlessKeysLeft(), 0u);
         EXPECT_EQ(index, c.index);
         EXPECT_EQ(result, c.result);
@@ -153,7 +153,7 @@ TEST_F(SelectionBarTest, PickFromBlockDrawsTheBlockAgainAfterTheBarLeavesIt) {
     Push({kDown, kDown, kDown, kDown, kDown, kF10});
     int index = 0;
     Status result = Status::Done;
-    PickFromBlock(kListBlock, kListRows, index, result, 20, 5, BarEcho::On);
+    PickFromBlock(kListBlock, kListRows, {BarEcho::On, 20, 5}, index, result);
     const int barRow[] = {10, 11, 12, 13, 10, 11};
     ASSERT_EQ(HeadlessScreensAtReads().size(), 6u);
     for (std::size_t k = 0; k < 6; ++k) {
