@@ -77,46 +77,50 @@ void GotoField(const FieldList& form, int& i, int n) {
     if (i <= form.count && form.entry(i).inputMode == InputMode::Skipped) NextField(form, i);
 }
 
-void EditForm(FieldList& form, const FormEdit& edit, FormResult& result, bool& changed,
-              uint8_t& lastExtended) {
-    const Confirmation confirm = edit.confirm;
-    const uint8_t instructions = edit.instructions;
-    const uint8_t confirmPrompt = edit.confirmPrompt;
-    const ByteSet& terminators = edit.terminators;
-    const FormStart start = edit.start;
-    const int startField = edit.startField;
-    const ByteSet& typeable = edit.typeable;
-    ShowForm(form);
+namespace {
+
+// The entry the cursor begins on (count + 1: the question).
+int FirstEntry(const FieldList& form, const FormEdit& edit) {
     int i = 0;
     NextField(form, i);
-    if (startField >= 1 && startField <= form.count &&
-        form.entry(startField).inputMode == InputMode::Stop)
-        i = startField;
-    if (start == FormStart::Question && confirm == Confirmation::Asked) i = form.count + 1;
-    if (start == FormStart::AtField && startField >= 1 && startField <= form.count &&
-        form.entry(startField).inputMode != InputMode::Skipped)
-        i = startField;
+    if (edit.startField >= 1 && edit.startField <= form.count &&
+        form.entry(edit.startField).inputMode == InputMode::Stop)
+        i = edit.startField;
+    if (edit.start == FormStart::Question && edit.confirm == Confirmation::Asked)
+        i = form.count + 1;
+    if (edit.start == FormStart::AtField && edit.startField >= 1 && edit.startField <= form.count &&
+        form.entry(edit.startField).inputMode != InputMode::Skipped)
+        i = edit.startField;
+    return i;
+}
+
+} // namespace
+
+void EditForm(FieldList& form, const FormEdit& edit, FormResult& result, bool& changed,
+              uint8_t& lastExtended) {
+    ShowForm(form);
+    int i = FirstEntry(form, edit);
     result = FormResult::KeyRead;
     // The last EditLine result, which the confirmation step may keep.
     EditResult lastEdit = EditResult::Continue;
 
     for (;;) {
-        ShowCatalogueText(instructions);
+        ShowCatalogueText(edit.instructions);
         while (i >= 1 && i <= form.count) {
             FieldEntry& e = form.entry(i);
             const std::string before(e.value.view());
-            EditLine({.valid = typeable,
+            EditLine({.valid = edit.typeable,
                       .row = e.row,
                       .column = e.column,
                       .maxLength = e.capacity,
                       .width = e.capacity,
-                      .terminators = terminators},
+                      .terminators = edit.terminators},
                      e.value, lastEdit, lastExtended);
             if (e.value.view() != before) changed = true;
             result = FromEdit(lastEdit);
             if (lastEdit == EditResult::Terminator) break;
             if (lastEdit == EditResult::Esc) {
-                ClearBlockArea(instructions);
+                ClearBlockArea(edit.instructions);
                 result = FormResult::Esc;
                 return;
             }
@@ -125,13 +129,13 @@ void EditForm(FieldList& form, const FormEdit& edit, FormResult& result, bool& c
             else
                 NextField(form, i);
         }
-        ClearBlockArea(instructions);
+        ClearBlockArea(edit.instructions);
         // A terminator key ends the form at once: the confirmation step would
         // otherwise swallow it (F10 means "finish now").
         if (result == FormResult::Terminator) return;
 
-        if (confirm == Confirmation::Asked) {
-            ShowCatalogueText(confirmPrompt);
+        if (edit.confirm == Confirmation::Asked) {
+            ShowCatalogueText(edit.confirmPrompt);
             FieldEntry& answer = form.entry(kCommandBox);
             answer.value.clear();
             if (answer.row >= 25) {
@@ -150,11 +154,11 @@ void EditForm(FieldList& form, const FormEdit& edit, FormResult& result, bool& c
                           .column = answer.column,
                           .maxLength = 2,
                           .width = answer.capacity,
-                          .terminators = terminators},
+                          .terminators = edit.terminators},
                          answer.value, lastEdit, lastExtended);
                 result = FromEdit(lastEdit);
             }
-            ClearBlockArea(confirmPrompt);
+            ClearBlockArea(edit.confirmPrompt);
             int n = 0;
             if (AnswerNumber(answer.value, n))
                 GotoField(form, i, n);
