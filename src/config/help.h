@@ -37,6 +37,8 @@ inline constexpr uint8_t Configuration = 22;    // the configuration editor
 inline constexpr uint8_t ExitMenu = 23;         // the exit menu
 inline constexpr uint8_t Opening = 24;          // the opening screen
 inline constexpr uint8_t RecordTable = 35;      // the table of the list (F9 in the record form)
+inline constexpr uint8_t LabelSheets = 30;      // the sheet screen of the label-sheet printer
+inline constexpr uint8_t LabelPreview = 31;     // the preview of a run on sheets
 } // namespace HelpTopic
 
 // Help topic of the current screen: every screen sets it, F1 shows it.

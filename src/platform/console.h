@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/pdf_sheets.h"
+
 namespace rx {
 
 inline constexpr int kScreenRows = 25;
@@ -65,6 +67,12 @@ void PrinterSetJobName(std::string_view name);
 // The file the last job became, for a sink that makes a file of each job
 // (the PDF sink); empty for other sinks and after a job that failed.
 std::string PrinterLastDocument();
+
+// A job drawn at exact places (labels on sheets) rather than printed as lines:
+// a PDF file of its own, named after the job, in the folder of a pdf: printer,
+// or in the home when the printer is a file or a command. A failure goes to
+// the critical-error dialogue; PrinterLastDocument then names the file.
+void PrinterDrawJob(const PdfDrawing& drawing);
 
 // Keystrokes left for the shell when the program ends: (character, scan code)
 // pairs, at most 15. The real backend hands them over at exit.

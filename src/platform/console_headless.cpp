@@ -32,8 +32,9 @@ struct HeadlessState {
     int printerChecks = 0;
     std::vector<uint8_t> printer;
     int jobsEnded = 0;
-    std::string printerJobName;  // as the program last named its jobs
-    std::string printerDocument; // what PrinterLastDocument reports, set by tests
+    std::string printerJobName;       // as the program last named its jobs
+    std::string printerDocument;      // what PrinterLastDocument reports, set by tests
+    std::vector<PdfDrawing> drawings; // the jobs drawn at exact places
     std::vector<uint8_t> queued;
     std::string standardOutput;
     bool shutDown = false;
@@ -300,6 +301,15 @@ void PrinterWrite(const uint8_t* buffer, int count) {
 
 void PrinterEndJob() {
     ++state.jobsEnded;
+}
+
+void PrinterDrawJob(const PdfDrawing& drawing) {
+    state.drawings.push_back(drawing);
+    ++state.jobsEnded;
+}
+
+const std::vector<PdfDrawing>& HeadlessPrinterDrawings() {
+    return state.drawings;
 }
 
 void PrinterSetJobName(std::string_view name) {

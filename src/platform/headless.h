@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/pdf_sheets.h"
+
 #include "platform/fault.h"
 
 namespace rx {
@@ -62,6 +64,8 @@ void HeadlessScriptPrinterReady(const std::vector<bool>& answers);
 int HeadlessPrinterChecks(); // readiness tests since the last reset
 const std::vector<uint8_t>& HeadlessPrinterBytes();
 int HeadlessPrinterJobsEnded();
+// The jobs drawn at exact places (PrinterDrawJob) since the last reset.
+const std::vector<PdfDrawing>& HeadlessPrinterDrawings();
 // What PrinterLastDocument reports (empty after a reset), as a sink that makes
 // a file of each job would; and the job name the program gave last.
 void HeadlessSetPrinterDocument(const std::string& path);

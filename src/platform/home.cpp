@@ -169,6 +169,7 @@ bool PrepareHome(const Shipped& shipped, std::string& error, std::string& notice
     if (::stat(home.c_str(), &st) == 0) {
         if (S_ISDIR(st.st_mode)) {
             RefreshShippedFiles(DriveDirectory(1), shipped, notice);
+            AddShippedPrinters(DriveDirectory(1), shipped, notice);
             return true;
         }
         error = home + " exists but is not a directory.";

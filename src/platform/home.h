@@ -58,6 +58,12 @@ bool PrepareHome(const Shipped& shipped, std::string& error, std::string& notice
 // The refresh of an existing home's drive A directory (see PrepareHome).
 void RefreshShippedFiles(const std::string& driveDirectory, const Shipped& shipped,
                          std::string& notice);
+// The printers this version ships beyond the end of an existing home's printer
+// table, appended to its ROSTERIX.SYS (written whole or not at all); the
+// configuration block and the printers it holds are kept as they are. A
+// notice line says so.
+void AddShippedPrinters(const std::string& driveDirectory, const Shipped& shipped,
+                        std::string& notice);
 // The stamp text for the shipped files as they are written on the first run.
 std::string ShippedStamp(const Shipped& shipped);
 

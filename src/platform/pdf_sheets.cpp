@@ -103,7 +103,7 @@ bool WriteDrawingPdf(const std::string& path, const PdfDrawing& drawing, std::st
             RoundedRectangle(cr, outline);
             Cairo().cairo_stroke(cr);
         }
-        for (const PdfLine& line : page.lines) {
+        for (const PdfLine& line : page.strokes) {
             Cairo().cairo_move_to(cr, line.x1, line.y1);
             Cairo().cairo_line_to(cr, line.x2, line.y2);
             Cairo().cairo_stroke(cr);

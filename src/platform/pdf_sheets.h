@@ -23,7 +23,7 @@ struct PdfLine {
 struct PdfDrawnPage {
     std::vector<PdfText> texts;
     std::vector<PdfOutline> outlines; // thin lines
-    std::vector<PdfLine> lines;       // thin lines
+    std::vector<PdfLine> strokes;     // thin lines
 };
 struct PdfDrawing {
     double width = 0, height = 0; // the paper, in points

@@ -26,6 +26,7 @@
 #include "platform/critical_error.h"
 #include "platform/home.h"
 #include "platform/pdf_pages.h"
+#include "platform/pdf_sheets.h"
 
 extern char** environ;
 
@@ -317,6 +318,24 @@ void PrinterEndJob() {
     }
     jobBytes.clear();
     jobBytes.shrink_to_fit();
+}
+
+void PrinterDrawJob(const PdfDrawing& drawing) {
+    lastDocument.clear();
+    const Sink sink = CurrentSink();
+    const std::string folder = sink.kind == SinkKind::Pdf ? sink.target : HomeDirectory();
+    for (;;) {
+        std::string written, error;
+        CriticalCode failure = CriticalCode::NotReady;
+        if (FolderWritable(folder)) {
+            if (WriteDrawingPdfJob(folder, jobName, drawing, written, error)) {
+                lastDocument = written;
+                return;
+            }
+            failure = CriticalCode::WriteFault;
+        }
+        if (AskUser(failure) != CriticalAction::Retry) return;
+    }
 }
 
 } // namespace rx

@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "common/data_layout.h"
 #include "platform/home.h"
 #include "platform/host_files.h"
 #include "platform/sha256.h"
@@ -137,6 +138,44 @@ void RefreshShippedFiles(const std::string& driveDirectory, const Shipped& shipp
     if (!failed.empty())
         notice += "Rosterix: " + failed + " in " + driveDirectory +
                   " is of an older version and could not be replaced.\n";
+}
+
+void AddShippedPrinters(const std::string& driveDirectory, const Shipped& shipped,
+                        std::string& notice) {
+    const ShippedFile* sys = nullptr;
+    for (int i = 0; i < shipped.count; ++i)
+        if (std::string_view(shipped.files[i].name) == "ROSTERIX.SYS") sys = &shipped.files[i];
+    if (sys == nullptr || driveDirectory.empty()) return;
+    const std::string path = driveDirectory + "/ROSTERIX.SYS";
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > kLargestShippedFile)
+        return;
+    std::string content;
+    std::string error;
+    if (!ReadHostFile(path, content, error)) return;
+    // Only a table of whole printer records is the program's: anything else is
+    // left as it is, for the start-up to judge.
+    const auto printers = [](std::size_t size) {
+        return size > static_cast<std::size_t>(kPrinterTableStart) &&
+                       (size - kPrinterTableStart) % kPrinterRecordSize == 0
+                   ? static_cast<int>((size - kPrinterTableStart) / kPrinterRecordSize)
+                   : -1;
+    };
+    const int have = printers(content.size());
+    const int shippedCount = printers(sys->size);
+    if (have < 1 || shippedCount <= have) return;
+    const std::size_t from =
+        kPrinterTableStart + static_cast<std::size_t>(have) * kPrinterRecordSize;
+    content.append(reinterpret_cast<const char*>(sys->data) + from, sys->size - from);
+    const std::string added = shippedCount - have == 1 ? "printer " + std::to_string(shippedCount)
+                                                       : "printers " + std::to_string(have + 1) +
+                                                             " to " + std::to_string(shippedCount);
+    if (WriteHostFile(path, content, error))
+        notice += "Rosterix: " + added + " of this version added to ROSTERIX.SYS in " +
+                  driveDirectory + "; your settings are kept.\n";
+    else
+        notice += "Rosterix: " + added + " of this version could not be added to ROSTERIX.SYS in " +
+                  driveDirectory + ".\n";
 }
 
 } // namespace rx

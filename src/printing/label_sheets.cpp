@@ -156,8 +156,8 @@ PdfDrawing AlignmentPage(const SheetChoice& choice) {
         const double x = r.x + choice.offsetX;
         const double y = r.y + choice.offsetY;
         page.outlines.push_back({Pt(x), Pt(y), Pt(r.width), Pt(r.height), Pt(sheet.radius)});
-        page.lines.push_back({Pt(x - kCross), Pt(y), Pt(x + kCross), Pt(y)});
-        page.lines.push_back({Pt(x), Pt(y - kCross), Pt(x), Pt(y + kCross)});
+        page.strokes.push_back({Pt(x - kCross), Pt(y), Pt(x + kCross), Pt(y)});
+        page.strokes.push_back({Pt(x), Pt(y - kCross), Pt(x), Pt(y + kCross)});
         const LabelRectangle area = TextArea(sheet, r);
         page.texts.push_back({Pt(area.x + choice.offsetX),
                               Pt(area.y + choice.offsetY) + kPdfFontAscent * kNumberSize,

@@ -13,6 +13,7 @@
 #include "platform/keys.h"
 #include "platform/line_printer.h"
 #include "printing/printer_control.h"
+#include "printing/sheet_dialogue.h"
 #include "screen/catalogue_text.h"
 #include "screen/get_key.h"
 #include "screen/screen_image.h"
@@ -178,7 +179,10 @@ void ChooseLabelFields(Status& status) {
             continue;
         }
         Status printed = Status::Done;
-        LabelPrintDialogue(picked, count, printed);
+        if (SystemConfig.printerNumber == kLabelSheetPrinter)
+            LabelSheetDialogue(picked, count, printed);
+        else
+            LabelPrintDialogue(picked, count, printed);
         if (printed == Status::Cancelled) continue;
         status = printed;
         return;

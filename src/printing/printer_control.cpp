@@ -34,7 +34,8 @@ std::string Fit(const std::string& text, std::size_t width) {
     return "..." + text.substr(text.size() - (width - 3));
 }
 
-// Block 150 over the screen with the file's name and folder, until any key.
+} // namespace
+
 void ShowDocumentMessage(const std::string& path) {
     const uint8_t* block = CatalogueBlock(150);
     const Rect text = BlockTextRect(block);
@@ -65,8 +66,6 @@ void ShowDocumentMessage(const std::string& path) {
     RefreshScreen();
     FreeSaveArea(area);
 }
-
-} // namespace
 
 void EnsurePrinterReady(Status& outcome) {
     outcome = Status::CarryOn;
@@ -131,11 +130,15 @@ void FlushPrinter() {
     SendRepeated(0, kFlushBytes);
 }
 
-void EndPrintJob() {
+void NameJobAfterList() {
     std::string_view name(
         reinterpret_cast<const char*>(ListHeader.b.data()) + HeaderOffset::ListName, 8);
     while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
     PrinterSetJobName(name);
+}
+
+void EndPrintJob() {
+    NameJobAfterList();
     PrinterEndJob();
     const std::string document = PrinterLastDocument();
     if (!document.empty()) ShowDocumentMessage(document);

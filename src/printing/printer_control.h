@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "common/types.h"
@@ -37,5 +38,9 @@ void FlushPrinter();
 // When the printer makes a file of each job (the PDF printer), block 150 then
 // names that file, until any key.
 void EndPrintJob();
+// Names the jobs that follow after the open list.
+void NameJobAfterList();
+// Block 150 over the screen with the file's name and folder, until any key.
+void ShowDocumentMessage(const std::string& path);
 
 } // namespace rx

@@ -13,7 +13,9 @@
 #include <set>
 #include <sstream>
 
+#include "platform/home.h"
 #include "platform/pdf_sheets.h"
+#include "printing/sheet_dialogue.h"
 
 namespace rx {
 namespace {
@@ -234,6 +236,33 @@ TEST_F(LabelSheetsPdf, TheAlignmentPageOutlinesEveryLabelWhereTheSheetHasIt) {
         EXPECT_EQ(numbered.size(), static_cast<std::size_t>(LabelsPerSheet(*sheet)));
         EXPECT_NE(all.find("across -1.0 mm, down +0.5 mm."), std::string::npos) << all;
     }
+}
+
+// The sheet screen's choice survives in its settings file; a damaged file
+// gives the defaults, ROSTERIX_LABEL_SHEET preselects a sheet.
+TEST_F(LabelSheetsPdf, TheChoiceIsKeptInTheHomeAndADamagedFileGivesTheDefaults) {
+    const std::string saved = HomeDirectory();
+    SetHomeDirectory(dir.string());
+    ::unsetenv("ROSTERIX_LABEL_SHEET");
+    const SheetChoice fresh = RememberedSheetChoice();
+    EXPECT_EQ(fresh.sheet, &kSheetTemplates[0]);
+    EXPECT_EQ(fresh.start, 1);
+    ASSERT_TRUE(KeepSheetChoice({FindSheet("L7163"), 9, true, -1.5, 0.3}));
+    SheetChoice kept = RememberedSheetChoice();
+    EXPECT_STREQ(kept.sheet->name, "L7163");
+    EXPECT_EQ(kept.start, 9);
+    EXPECT_TRUE(kept.down);
+    EXPECT_DOUBLE_EQ(kept.offsetX, -1.5);
+    EXPECT_DOUBLE_EQ(kept.offsetY, 0.3);
+    ::setenv("ROSTERIX_LABEL_SHEET", "3474", 1);
+    EXPECT_STREQ(RememberedSheetChoice().sheet->name, "3474");
+    ::unsetenv("ROSTERIX_LABEL_SHEET");
+    std::ofstream(dir / kSheetSettingsName) << "sheet NOSUCH\nstart 99\noffset 40 nan\n\x01\x02";
+    kept = RememberedSheetChoice();
+    EXPECT_EQ(kept.sheet, &kSheetTemplates[0]);
+    EXPECT_EQ(kept.start, LabelsPerSheet(kSheetTemplates[0]));
+    EXPECT_DOUBLE_EQ(kept.offsetX, 0.0);
+    SetHomeDirectory(saved);
 }
 
 } // namespace

@@ -1213,6 +1213,45 @@ TEST(PrepareHome, MakesTheFirstHomeAndNeverRepairsAnExistingOne) {
     fs::remove_all(root);
 }
 
+// A home whose settings hold fewer printers than this version ships gains the
+// new ones at the end of its table; its configuration block and its printers
+// stay as they are, and a table that is not whole records is left alone.
+TEST(PrepareHome, AddsTheNewPrintersAndKeepsTheUserSettings) {
+    const fs::path root = MakeTempDirectory();
+    const fs::path home = root / "home";
+    const fs::path a = home / "A";
+    const std::string saved = HomeDirectory();
+    SetHomeDirectory(home.string());
+    const auto settings = [](char config, int printers, char table) {
+        return std::string(207, config) +
+               std::string(74 * static_cast<std::size_t>(printers), table);
+    };
+    const std::string shippedSys = settings('s', 6, 'p');
+    const auto data = [](const std::string& t) {
+        return reinterpret_cast<const unsigned char*>(t.data());
+    };
+    const ShippedFile files[] = {{"ROSTERIX.SYS", data(shippedSys), shippedSys.size(), false},
+                                 {"ROSTERIX.TXT", data(shippedSys), 0, true},
+                                 {"ROSTERIX.HLP", data(shippedSys), 0, true}};
+    std::string error, notice;
+    ASSERT_TRUE(PrepareHome({files, 3, nullptr, 0}, error, notice)) << error;
+    const std::string mine = settings('u', 5, 'q');
+    WriteFile(a / "ROSTERIX.SYS", Bytes(mine.begin(), mine.end()));
+    ASSERT_TRUE(PrepareHome({files, 3, nullptr, 0}, error, notice)) << error;
+    const Bytes now = ReadFile(a / "ROSTERIX.SYS");
+    EXPECT_EQ(std::string(now.begin(), now.end()), mine + std::string(74, 'p'));
+    EXPECT_EQ(notice, "Rosterix: printer 6 of this version added to ROSTERIX.SYS in " + a.string() +
+                          "; your settings are kept.\n");
+    ASSERT_TRUE(PrepareHome({files, 3, nullptr, 0}, error, notice)) << error;
+    EXPECT_EQ(notice, "");
+    const std::string damaged = mine + "x";
+    WriteFile(a / "ROSTERIX.SYS", Bytes(damaged.begin(), damaged.end()));
+    ASSERT_TRUE(PrepareHome({files, 3, nullptr, 0}, error, notice)) << error;
+    EXPECT_EQ(ReadFile(a / "ROSTERIX.SYS"), Bytes(damaged.begin(), damaged.end()));
+    SetHomeDirectory(saved);
+    fs::remove_all(root);
+}
+
 // A home made by one version, started by the next: the catalogue and help are
 // replaced where they are as a version shipped them, and nothing else is.
 TEST(PrepareHome, ReplacesOnlyTheShippedFilesThatHoldAnOlderShippedVersion) {
