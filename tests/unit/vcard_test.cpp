@@ -132,6 +132,9 @@ TEST(VcardParse, FilesThatAreNotCardsAreRefusedWithTheirLine) {
         {"BEGIN:VCARD\nVERSION:3.0\nFN:\xE9\nEND:VCARD\n",
          "line 3: the value of FN is not valid UTF-8"},
         {"BEGIN:VCARD\nEND:VCARD\nx\n", "line 3: text outside a card"},
+        // Found by the fuzz target: base64 is text too, so it could not be written again.
+        {"BEGIN:VCARD\nVERSION:3.0\nN;ENCODING=b:\xD6;\nEND:VCARD\n",
+         "line 3: the value of N is not valid UTF-8"},
     };
     for (const auto& c : cases) {
         std::vector<Vcard> cards;
