@@ -118,6 +118,41 @@ std::string FolderUid(const FolderCard& c) {
     return uid;
 }
 
+// The values a folder's card holds for the list's fields.
+std::vector<std::string> HeldValues(const Vcard& card, const ListCards& list,
+                                    const std::vector<FieldMapping>& mapping) {
+    std::vector<std::string> held;
+    for (const CardValue& v : CardValues(card, list.fields, mapping)) held.push_back(v.value);
+    return held;
+}
+
+// A record the side file did not know (the list was renamed, copied or moved,
+// or its side file lost) takes the UID of a card in the folder that holds
+// exactly its values and no other record has, so it is not sent again as a
+// new card.
+void AdoptFolderUids(const CardExportRequest& request, const Folder& folder, const CardUids& known,
+                     ListCards& list) {
+    std::vector<std::string> claimed = list.uids.uids;
+    std::vector<std::vector<std::string>> held;
+    for (const FolderCard& c : folder.cards)
+        held.push_back(HeldValues(c.card, list, request.mapping));
+    for (std::size_t i = 0; i < list.cards.size(); ++i) {
+        std::string& uid = list.uids.uids[i];
+        if (std::find(known.uids.begin(), known.uids.end(), uid) != known.uids.end()) continue;
+        const std::vector<std::string> values = InUtf8(list.table.records[i]);
+        for (std::size_t k = 0; k < folder.cards.size(); ++k) {
+            const std::string other = FolderUid(folder.cards[k]);
+            if (held[k] != values ||
+                std::find(claimed.begin(), claimed.end(), other) != claimed.end())
+                continue;
+            uid = other;
+            claimed.push_back(other);
+            list.cards[i] = RecordCard(list.fields, values, uid, request.mapping);
+            break;
+        }
+    }
+}
+
 } // namespace
 
 bool ExportVdir(const CardExportRequest& request, const std::string& dir, VdirExportResult& result,
@@ -131,6 +166,7 @@ bool ExportVdir(const CardExportRequest& request, const std::string& dir, VdirEx
     if (!ReadFolder(dir, folder, error)) return false;
     std::map<std::string, const FolderCard*> byUid;
     for (const FolderCard& c : folder.cards) byUid.try_emplace(FolderUid(c), &c);
+    AdoptFolderUids(request, folder, known, list);
 
     for (std::size_t i = 0; i < list.cards.size(); ++i) {
         const std::string& uid = list.uids.uids[i];
@@ -138,10 +174,8 @@ bool ExportVdir(const CardExportRequest& request, const std::string& dir, VdirEx
         if (const auto at = byUid.find(uid); at != byUid.end()) {
             // The card already there is left alone when it holds the record.
             file = at->second->file;
-            std::vector<std::string> held;
-            for (const CardValue& v : CardValues(at->second->card, list.fields, request.mapping))
-                held.push_back(v.value);
-            if (held == InUtf8(list.table.records[i])) {
+            if (HeldValues(at->second->card, list, request.mapping) ==
+                InUtf8(list.table.records[i])) {
                 ++result.unchanged;
                 continue;
             }

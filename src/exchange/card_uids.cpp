@@ -1,6 +1,7 @@
 // The side file of card UIDs: reading, writing and matching records to UIDs.
 #include "exchange/card_uids.h"
 
+#include <algorithm>
 #include <random>
 
 #include "platform/home.h"
@@ -93,8 +94,11 @@ CardUids AssignCardUids(const CardUids& known,
                 out.uids[i] = known.uids[k];
                 break;
             }
-    // A changed record keeps the UID of its position.
-    for (std::size_t i = 0; i < records.size(); ++i)
+    // A changed record keeps the UID of its position, when the side file is
+    // this list's: some record is unchanged. (A side file left behind by a
+    // list deleted or renamed gives a new list of its name nothing.)
+    const bool ours = std::find(used.begin(), used.end(), true) != used.end();
+    for (std::size_t i = 0; ours && i < records.size(); ++i)
         if (out.uids[i].empty() && i < known.uids.size() && !used[i]) {
             used[i] = true;
             out.uids[i] = known.uids[i];

@@ -30,7 +30,8 @@ std::string RecordDigest(const std::vector<std::string>& values);
 
 // A UID for each record: an unchanged record (the same values) keeps its UID
 // wherever it moved; a changed one the UID of its position if no unchanged
-// record took it; any other gets a new random one.
+// record took it and some record is unchanged (else the side file is taken
+// for another list's); any other gets a new random one.
 CardUids AssignCardUids(const CardUids& known,
                         const std::vector<std::vector<std::string>>& records);
 

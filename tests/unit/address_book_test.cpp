@@ -178,6 +178,37 @@ TEST_F(AddressBook, ACardNewToTheListStaysInTheFolderUntilImported) {
     EXPECT_EQ(Folder().count("bob.vcf"), 1u);
 }
 
+TEST_F(AddressBook, ARenamedListFindsItsCardsAndANewListOfAnOldNameGetsNewUids) {
+    ASSERT_TRUE(ExportDir()) << error;
+    const auto first = Folder();
+    // The list under another name, without a side file: its records find
+    // their cards by their values, so nothing is sent again.
+    fs::copy_file(home.drive('B') / "CLUB.DOC", home.drive('B') / "PHX.DOC");
+    fs::remove(home.drive('B') / "CLUB.DOC");
+    CardExportRequest r;
+    r.listName = "PHX";
+    ASSERT_TRUE(ExportVdir(r, dir, exported, error)) << error;
+    EXPECT_EQ(exported.written, 0);
+    EXPECT_EQ(exported.unchanged, 3);
+    EXPECT_EQ(exported.foreign, 0);
+    EXPECT_EQ(Folder(), first);
+    ASSERT_TRUE(ImportDir("PHX")) << error;
+    EXPECT_EQ(result.records, 3);
+
+    // A new CLUB with other members does not inherit the old CLUB's UIDs.
+    CardUids old;
+    ASSERT_TRUE(ReadCardUids('B', "CLUB", old, error)) << error;
+    ImportRequest other;
+    other.listName = "CLUB";
+    ASSERT_TRUE(ImportList(other, "NAME\nZoe\nYan\n", result, error)) << error;
+    dir = (home.root() / "other").string();
+    ASSERT_TRUE(ExportDir()) << error;
+    CardUids now;
+    ASSERT_TRUE(ReadCardUids('B', "CLUB", now, error)) << error;
+    for (const std::string& uid : now.uids)
+        EXPECT_EQ(std::count(old.uids.begin(), old.uids.end(), uid), 0) << uid;
+}
+
 TEST_F(AddressBook, AFailedImportLeavesTheListAndAHeldListIsRefused) {
     ASSERT_TRUE(ExportDir()) << error;
     const std::string mary = FileHolding("FN:Mary");
