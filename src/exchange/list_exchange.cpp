@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
 #include <functional>
 #include <span>
 #include <string>
@@ -17,7 +18,9 @@
 #include "platform/critical_error.h"
 #include "platform/fcb.h"
 #include "platform/file_routines.h"
+#include "platform/text_encoding.h"
 #include "platform/trash.h"
+#include "retrieval/key_text.h"
 #include "storage/field_list.h"
 #include "storage/list_file.h"
 #include "storage/record_cache.h"
@@ -278,13 +281,15 @@ int LineOfOffset(std::string_view text, std::size_t offset) {
                text.begin() + static_cast<std::ptrdiff_t>(std::min(offset, text.size())), '\n'));
 }
 
-bool ParseText(std::string_view text, TextFormat format, ParsedText& parsed, std::string& error) {
+bool ParseText(std::string_view text, TextFormat format, char delimiter, ParsedText& parsed,
+               std::string& error) {
     csv_parser parser;
     if (csv_init(&parser, CSV_STRICT | CSV_STRICT_FINI) != 0) {
         error = "out of memory";
         return false;
     }
     csv_set_space_func(&parser, NoSpace);
+    if (format == TextFormat::Csv) csv_set_delim(&parser, static_cast<unsigned char>(delimiter));
     if (format == TextFormat::Tsv) {
         csv_set_delim(&parser, CSV_TAB);
         // TSV has no quoting: a quote is an ordinary character.
@@ -338,29 +343,58 @@ std::string Where(int row, int column, std::string_view field, const ImportPlace
     return w;
 }
 
-// The CP437 text of a cell, as the record form would hold it. Characters the
-// form cannot hold (controls, the record's field mark) or with no CP437
-// equivalent give false and the reason.
-bool ToCp437(std::string_view utf8, std::string& out, std::string& reason) {
+// How a cell reads in CP437.
+enum class CellText : uint8_t {
+    Ok,
+    Lacking, // characters code page 437 lacks (left out of out)
+    Refused, // a control character or the record's field mark
+};
+
+// The CP437 text of a cell, as the record form would hold it. A character with
+// no CP437 equivalent is spelled with its letters when transliterate (changed
+// is then set), or else left out and the first such one put in lacking.
+// Characters the form cannot hold (controls, the field mark) refuse the cell
+// with the reason.
+CellText ToCp437(std::string_view utf8, bool transliterate, std::string& out, bool& changed,
+                 std::string& lacking, std::string& reason) {
     out.clear();
+    changed = false;
+    lacking.clear();
+    const auto storable = [](int b) { return b >= 0x20 && b != kFieldMark; };
     for (std::size_t i = 0; i < utf8.size();) {
         const std::size_t at = i;
         const int32_t cp = DecodeUtf8At(utf8, i);
-        const int b = cp < 0 ? -1 : UnicodeToCp437(static_cast<char32_t>(cp));
-        if (b < 0) {
-            reason = "the character \"" + std::string(utf8.substr(at, i - at)) +
-                     "\" has no equivalent in the list's character set";
-            return false;
+        if (cp < 0) { // the text was checked; a broken sequence stands for itself
+            ++i;
+            continue;
         }
-        if (b < 0x20 || b == kFieldMark) {
-            reason = b == kFieldMark ? "the character \"" + std::string(utf8.substr(at, i - at)) +
-                                           "\" cannot be stored in a list"
+        const std::string typed(utf8.substr(at, i - at));
+        // The C1 controls (a Latin-1 file's 80h to 9Fh) are controls too.
+        const int b = cp >= 0x80 && cp < 0xA0 ? 0 : UnicodeToCp437(static_cast<char32_t>(cp));
+        if (b < 0) {
+            std::string spelled;
+            if (transliterate && TransliterateToCp437(static_cast<char32_t>(cp), spelled) &&
+                std::all_of(spelled.begin(), spelled.end(),
+                            [&](char c) { return storable(static_cast<uint8_t>(c)); })) {
+                out += spelled;
+                changed = true;
+            } else if (lacking.empty()) {
+                lacking = typed;
+            }
+            continue;
+        }
+        if (!storable(b)) {
+            reason = b == kFieldMark ? "the character \"" + typed + "\" cannot be stored in a list"
                                      : "a control character cannot be stored in a list";
-            return false;
+            return CellText::Refused;
         }
         out += static_cast<char>(b);
     }
-    return true;
+    return lacking.empty() ? CellText::Ok : CellText::Lacking;
+}
+
+std::string LackingText(const std::string& lacking) {
+    return "the character \"" + lacking + "\" has no equivalent in the list's character set";
 }
 
 } // namespace
@@ -369,58 +403,116 @@ bool ToCp437(std::string_view utf8, std::string& out, std::string& reason) {
 
 namespace {
 
-// How an import reads its cells: whether over-long names and values are cut
-// (--truncate), how many were, and how a refusal names a place.
-struct ImportRules {
-    bool truncate;
-    int& shortened;
-    const ImportPlaces& places;
-};
-
 // Drops the trailing blanks the record form drops from what is typed.
 void TrimTrailingBlanks(std::string& text) {
     while (!text.empty() && text.back() == ' ') text.pop_back();
 }
 
+// Whether a cell of the first row is a value rather than a field's name: a
+// number or an e-mail address.
+bool LooksLikeAValue(std::string_view cell) {
+    float number = 0;
+    if (ReadNumber(cell, number)) return true;
+    const std::size_t at = cell.find('@');
+    return at != std::string_view::npos && at > 0 && cell.find('.', at) != std::string_view::npos &&
+           cell.find(' ') == std::string_view::npos;
+}
+
+constexpr std::string_view kNamesHint =
+    "the first row must name the fields; if the file has no such row, give the names with "
+    "--names NAME1,NAME2,...";
+
+// The values that hold characters code page 437 lacks: where the first 20 are,
+// with the first such character of each, and how many there are.
+struct LackingValues {
+    static constexpr int kNamed = 20;
+    std::vector<std::string> places, characters;
+    int count = 0;
+
+    void add(std::string where, std::string character) {
+        if (count++ >= kNamed) return;
+        places.push_back(std::move(where));
+        characters.push_back(std::move(character));
+    }
+    std::string message() const {
+        if (count == 1)
+            return places[0] + ": " + LackingText(characters[0]) +
+                   " (--transliterate spells it with the list's letters)";
+        std::string m = std::to_string(count) +
+                        " values hold characters the list's character set lacks "
+                        "(--transliterate spells them with its letters): ";
+        for (std::size_t i = 0; i < places.size(); ++i)
+            m += (i > 0 ? "; " : "") + places[i] + " \"" + characters[i] + "\"";
+        if (count > kNamed) m += "; and " + std::to_string(count - kNamed) + " more";
+        return m;
+    }
+};
+
+// How an import reads its cells: the request's rules (--truncate,
+// --transliterate, --names), the counts of the result, how a refusal names a
+// place, and the values holding characters code page 437 lacks.
+struct ImportRules {
+    const ImportRequest& request;
+    ImportResult& result;
+    const ImportPlaces& places;
+    LackingValues& lacking;
+};
+
 // One field name of the header row at column c, as the field-name form stores it.
 bool ReadImportName(std::string_view cell, int c, const ImportRules& rules, std::string& n,
                     std::string& error) {
-    std::string reason;
-    if (!ToCp437(cell, n, reason)) {
-        error = Where(1, c, "", rules.places) + ": " + reason;
+    const ImportRequest& request = rules.request;
+    const bool given = !request.names.empty();
+    const std::string where = Where(1, c, "", rules.places);
+    if (!given && LooksLikeAValue(cell)) {
+        error = where + ": \"" + std::string(cell) +
+                "\" is a value, not a field name: " + std::string(kNamesHint);
+        return false;
+    }
+    std::string reason, lacking;
+    bool changed = false;
+    switch (ToCp437(cell, request.transliterate, n, changed, lacking, reason)) {
+    case CellText::Ok:
+        break;
+    case CellText::Lacking:
+        error =
+            where + ": " + LackingText(lacking) + " (--transliterate spells it with its letters)";
+        return false;
+    case CellText::Refused:
+        error = where + ": " + reason;
         return false;
     }
     TrimTrailingBlanks(n);
     if (n.empty()) {
-        error = Where(1, c, "", rules.places) + ": a field needs a name";
+        error = where + ": a field needs a name";
         return false;
     }
     if (n.size() > kNameCapacity) {
-        if (!rules.truncate) {
-            error = Where(1, c, "", rules.places) + ": the field name \"" + std::string(cell) +
-                    "\" is longer than 8 characters (--truncate shortens it)";
+        if (!request.truncate) {
+            error = where + ": the field name \"" + std::string(cell) +
+                    "\" is longer than 8 characters (--truncate shortens it)" +
+                    (given ? "" : "; " + std::string(kNamesHint));
             return false;
         }
         n.resize(kNameCapacity);
         TrimTrailingBlanks(n);
         if (n.empty()) {
-            error = Where(1, c, "", rules.places) +
-                    ": a field needs a name (its first 8 characters are blank)";
+            error = where + ": a field needs a name (its first 8 characters are blank)";
             return false;
         }
-        ++rules.shortened;
+        ++rules.result.shortened;
     }
+    if (changed) ++rules.result.transliterated;
     for (char& ch : n)
         if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 0x20);
     if (std::any_of(n.begin(), n.end(), [](char ch) { return static_cast<uint8_t>(ch) > 'z'; })) {
-        error = Where(1, c, "", rules.places) +
+        error = where +
                 ": a field name holds only characters that can be typed into the field-name form";
         return false;
     }
     return true;
 }
 
-// One value at (rowNumber, c), as the record form would take it.
 // One cell of a record row: its text, row (the header is row 1), column and field.
 struct ImportCell {
     std::string_view text;
@@ -429,27 +521,33 @@ struct ImportCell {
     std::string_view field;
 };
 
+// One value of a record, as the record form would take it.
 bool ReadImportValue(const ImportCell& cell, const ImportRules& rules, std::string& v,
                      std::string& error) {
-    const int rowNumber = cell.row;
-    const int c = cell.column;
-    const std::string_view fieldName = cell.field;
-    std::string reason;
-    if (!ToCp437(cell.text, v, reason)) {
-        error = Where(rowNumber, c, fieldName, rules.places) + ": " + reason;
+    const std::string where = Where(cell.row, cell.column, cell.field, rules.places);
+    std::string reason, lacking;
+    bool changed = false;
+    switch (ToCp437(cell.text, rules.request.transliterate, v, changed, lacking, reason)) {
+    case CellText::Ok:
+        break;
+    case CellText::Lacking:
+        rules.lacking.add(where, lacking);
+        break;
+    case CellText::Refused:
+        error = where + ": " + reason;
         return false;
     }
+    if (changed) ++rules.result.transliterated;
     TrimTrailingBlanks(v);
     if (v.size() > kValueCapacity) {
-        if (!rules.truncate) {
-            error = Where(rowNumber, c, fieldName, rules.places) + ": the value is " +
-                    std::to_string(v.size()) +
+        if (!rules.request.truncate) {
+            error = where + ": the value is " + std::to_string(v.size()) +
                     " characters long; a value holds at most 40 (--truncate shortens it)";
             return false;
         }
         v.resize(kValueCapacity);
         TrimTrailingBlanks(v);
-        ++rules.shortened;
+        ++rules.result.shortened;
     }
     return true;
 }
@@ -459,7 +557,7 @@ bool ReadImportValue(const ImportCell& cell, const ImportRules& rules, std::stri
 bool FitImportRecord(std::vector<std::string>& out, std::size_t used, int rowNumber,
                      const ImportRules& rules, std::string& error) {
     if (used <= kRecordFieldRoom) return true;
-    if (!rules.truncate) {
+    if (!rules.request.truncate) {
         error = Where(rowNumber, 1, "", rules.places) + ": the record needs " +
                 std::to_string(used) + " bytes; a record holds at most " +
                 std::to_string(kRecordFieldRoom) + " (--truncate shortens its values)";
@@ -475,7 +573,7 @@ bool FitImportRecord(std::vector<std::string>& out, std::size_t used, int rowNum
             v.pop_back();
             --used;
         }
-        ++rules.shortened;
+        ++rules.result.shortened;
     }
     return true;
 }
@@ -487,7 +585,8 @@ bool ReadImportRecord(const std::vector<std::string>& row, int rowNumber,
     const int fields = static_cast<int>(names.size());
     if (static_cast<int>(row.size()) > fields) {
         error = Where(rowNumber, fields + 1, "", rules.places) + ": the row has " +
-                std::to_string(row.size()) + " values but the first row names " +
+                std::to_string(row.size()) + " values but " +
+                (rules.request.names.empty() ? "the first row names " : "--names gives ") +
                 std::to_string(fields) + " fields";
         return false;
     }
@@ -507,11 +606,13 @@ bool ReadImportRecord(const std::vector<std::string>& row, int rowNumber,
 
 } // namespace
 
-bool CheckImportText(std::string_view text, TextFormat format, ImportRows& rows,
-                     std::string& error) {
+bool CheckImportText(std::string_view text, TextFormat format, ImportRows& rows, std::string& error,
+                     char delimiter) {
     if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
     if (const int line = InvalidUtf8Line(text); line != 0) {
-        error = "line " + std::to_string(line) + ": the file is not valid UTF-8";
+        error = "line " + std::to_string(line) +
+                ": the file is not valid UTF-8 (--encoding windows-1252 or iso-8859-1 reads a "
+                "file saved in those)";
         return false;
     }
     if (const std::size_t nul = text.find('\0'); nul != std::string_view::npos) {
@@ -519,7 +620,7 @@ bool CheckImportText(std::string_view text, TextFormat format, ImportRows& rows,
         return false;
     }
     ParsedText parsed;
-    if (!ParseText(text, format, parsed, error)) return false;
+    if (!ParseText(text, format, delimiter, parsed, error)) return false;
     if (parsed.lineBreakInValue) {
         error = Where(parsed.lineBreakRow, parsed.lineBreakColumn, "") +
                 ": a value cannot hold a line break";
@@ -544,7 +645,7 @@ bool CheckImportText(std::string_view text, TextFormat format, ImportRows& rows,
     return true;
 }
 
-bool ReadImportNames(const ImportRows& rows, bool truncate, ImportTable& table,
+bool ReadImportNames(const ImportRows& rows, const ImportRequest& request, ImportTable& table,
                      ImportResult& result, std::string& error, const ImportPlaces& places) {
     const std::vector<std::string>& header = rows[0];
     const int fields = static_cast<int>(header.size());
@@ -556,8 +657,8 @@ bool ReadImportNames(const ImportRows& rows, bool truncate, ImportTable& table,
     table.names.assign(header.size(), std::string());
     for (int c = 1; c <= fields; ++c) {
         const auto at = static_cast<std::size_t>(c - 1);
-        if (!ReadImportName(header[at], c, {truncate, result.shortened, places}, table.names[at],
-                            error))
+        LackingValues none; // a name with such a character is refused at once
+        if (!ReadImportName(header[at], c, {request, result, places, none}, table.names[at], error))
             return false;
         // Pickers, selection and the header row could not tell two alike apart.
         const auto same =
@@ -572,7 +673,7 @@ bool ReadImportNames(const ImportRows& rows, bool truncate, ImportTable& table,
     return true;
 }
 
-bool ReadImportValues(const ImportRows& rows, bool truncate, ImportTable& table,
+bool ReadImportValues(const ImportRows& rows, const ImportRequest& request, ImportTable& table,
                       ImportResult& result, std::string& error, const ImportPlaces& places) {
     const int records = static_cast<int>(rows.size()) - 1;
     if (records == 0) {
@@ -585,11 +686,16 @@ bool ReadImportValues(const ImportRows& rows, bool truncate, ImportTable& table,
         return false;
     }
     table.values.assign(static_cast<std::size_t>(records), {});
+    LackingValues lacking;
+    const ImportRules rules{request, result, places, lacking};
     for (int r = 1; r <= records; ++r) {
-        if (!ReadImportRecord(rows[static_cast<std::size_t>(r)], r + 1, table.names,
-                              {truncate, result.shortened, places},
+        if (!ReadImportRecord(rows[static_cast<std::size_t>(r)], r + 1, table.names, rules,
                               table.values[static_cast<std::size_t>(r - 1)], error))
             return false;
+    }
+    if (lacking.count > 0) {
+        error = lacking.message();
+        return false;
     }
     return true;
 }
@@ -699,8 +805,8 @@ bool ImportRowsAsList(const ImportRequest& request, const ImportRows& rows,
     if (!ValidDrive(request.drive, error)) return false;
     ImportTable table;
     TrashKeep kept; // the list replaced stays in the drive's trash, unless the import fails
-    if (!ReadImportNames(rows, request.truncate, table, result, error, places) ||
-        !ReadImportValues(rows, request.truncate, table, result, error, places) ||
+    if (!ReadImportNames(rows, request, table, result, error, places) ||
+        !ReadImportValues(rows, request, table, result, error, places) ||
         !CreateImportFile(request, name, kept, error) ||
         !WriteImportedList(request.drive, name, table, error))
         return false;
@@ -711,15 +817,50 @@ bool ImportRowsAsList(const ImportRequest& request, const ImportRows& rows,
     return true;
 }
 
+char DetectDelimiter(std::string_view text) {
+    if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
+    int commas = 0, semicolons = 0, tabs = 0;
+    bool quoted = false;
+    for (const char c : text) {
+        if (c == '"') quoted = !quoted;
+        if (quoted) continue;
+        if (c == '\n' || c == '\r') break;
+        commas += c == ',';
+        semicolons += c == ';';
+        tabs += c == '\t';
+    }
+    if (semicolons > commas && semicolons >= tabs) return ';';
+    if (tabs > commas && tabs > semicolons) return '\t';
+    return ',';
+}
+
 bool ImportList(const ImportRequest& request, std::string_view text, ImportResult& result,
                 std::string& error) {
     result = {};
     std::string name;
     if (!RequestedListName(request.listName, name, error)) return false;
     if (!ValidDrive(request.drive, error)) return false;
+    std::string utf8;
+    std::size_t offset = 0;
+    if (!ConvertToUtf8(text, request.encoding, utf8, offset)) {
+        char byte[8];
+        std::snprintf(byte, sizeof byte, "%02Xh", static_cast<uint8_t>(text[offset]));
+        error = "line " + std::to_string(LineOfOffset(text, offset)) + ": the byte " + byte +
+                " is no character of the file's encoding";
+        return false;
+    }
+    const char delimiter = request.delimiter != 0 ? request.delimiter : DetectDelimiter(utf8);
     ImportRows rows;
-    return CheckImportText(text, request.format, rows, error) &&
-           ImportRowsAsList(request, rows, {}, result, error);
+    if (!CheckImportText(utf8, request.format, rows, error, delimiter)) return false;
+    if (request.names.empty()) return ImportRowsAsList(request, rows, {}, result, error);
+    // Names given: every row of the file is a record, counted from 1.
+    rows.insert(rows.begin(), request.names);
+    const ImportPlaces places = [](int row, int column) {
+        if (row == 1) return "--names, name " + std::to_string(column);
+        const std::string r = "row " + std::to_string(row - 1);
+        return column == 0 ? r : r + ", column " + std::to_string(column);
+    };
+    return ImportRowsAsList(request, rows, places, result, error);
 }
 
 } // namespace rx

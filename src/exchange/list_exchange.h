@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/text_encoding.h"
+
 namespace rx {
 
 enum class TextFormat : uint8_t { Csv, Tsv };
@@ -41,13 +43,21 @@ struct ImportRequest {
     TextFormat format = TextFormat::Csv;
     bool replace = false;  // an existing list of the name is replaced
     bool truncate = false; // over-long names and values are shortened instead of refused
+    // Characters code page 437 lacks are spelled with its letters (Ł as L, € as
+    // EUR) instead of refused.
+    bool transliterate = false;
+    char delimiter = 0; // CSV: ',', ';' or '\t'; 0: the one the first row uses most
+    TextEncoding encoding = TextEncoding::Utf8;
+    // The field names, when the file has no row of them: every row is a record.
+    std::vector<std::string> names;
 };
 
 struct ImportResult {
     std::string listName; // the name the list is kept under, in capitals
     int records = 0;
     int fields = 0;
-    int shortened = 0; // names and values cut by truncate
+    int shortened = 0;      // names and values cut by truncate
+    int transliterated = 0; // names and values spelled otherwise by transliterate
 };
 
 // Makes the list from the text (its first row names the fields). Nothing is
@@ -70,19 +80,28 @@ struct ImportTable {
 };
 
 // 1. The text is UTF-8 without NUL bytes (a byte-order mark is dropped), well
-// formed in its format, with no line break inside a value, and not empty.
-bool CheckImportText(std::string_view text, TextFormat format, ImportRows& rows,
-                     std::string& error);
+// formed in its format (a CSV's values separated by delimiter), with no line
+// break inside a value, and not empty.
+bool CheckImportText(std::string_view text, TextFormat format, ImportRows& rows, std::string& error,
+                     char delimiter = ',');
+// The delimiter of a CSV: comma, semicolon or tab, whichever the first row
+// holds most of outside quotes; a comma when it holds none.
+char DetectDelimiter(std::string_view text);
 // How the messages of steps 2 and 3 name a place of the rows (row 1 the names,
 // column 1 the first field, column 0 a whole record); without it, "row R, column C".
 using ImportPlaces = std::function<std::string(int row, int column)>;
 
-// 2. The field names of the first row, as the field-name form stores them.
-bool ReadImportNames(const ImportRows& rows, bool truncate, ImportTable& table,
+// 2. The field names of the first row, as the field-name form stores them
+// (request.truncate, request.transliterate). A first row that holds a value
+// (a number, an e-mail address, more than 8 characters) is refused with a
+// pointer to --names, unless request.names gave that row.
+bool ReadImportNames(const ImportRows& rows, const ImportRequest& request, ImportTable& table,
                      ImportResult& result, std::string& error, const ImportPlaces& places = {});
 // 3. The values of the other rows, as the record form would take them; each
-// record fits a list record.
-bool ReadImportValues(const ImportRows& rows, bool truncate, ImportTable& table,
+// record fits a list record. Without request.transliterate, the refusal of
+// characters code page 437 lacks names every value that holds one (the first
+// 20, then how many more).
+bool ReadImportValues(const ImportRows& rows, const ImportRequest& request, ImportTable& table,
                       ImportResult& result, std::string& error, const ImportPlaces& places = {});
 // A copy of a list an import replaces, kept in the trash of its drive; the
 // destructor takes it out again unless name was cleared (the import landed).

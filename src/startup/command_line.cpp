@@ -23,6 +23,8 @@ constexpr std::string_view kUsage =
     "                            [--map FIELD=PROP,...] [--map-file FILE]\n"
     "       rosterix import FILE [--name NAME] [--drive X]\n"
     "                            [--format csv|tsv|vcard|vdir] [--replace] [--truncate]\n"
+    "                            [--transliterate] [--delimiter D] [--encoding E]\n"
+    "                            [--names NAME1,NAME2,...]\n"
     "                            [--map FIELD=PROP,...] [--map-file FILE]\n"
     "       rosterix query TEXT [--list NAME]... [--drive X]\n"
     "       rosterix labels NAME [--drive X] --sheet S [--fields 1,2,3] [--start N]\n"
@@ -57,6 +59,12 @@ constexpr std::string_view kHelp =
     "  --name NAME     the name of the imported list (1 to 8 characters)\n"
     "  --replace       import over an existing list of the same name\n"
     "  --truncate      shorten names and values that are too long instead of refusing them\n"
+    "  --transliterate spell characters the list cannot hold with its letters (L for Ł,\n"
+    "                  EUR for €) instead of refusing them\n"
+    "  --delimiter D   the separator of a CSV file: comma, semicolon or tab (default: the\n"
+    "                  one its first row uses most)\n"
+    "  --encoding E    the file's encoding: utf-8 (default), windows-1252 or iso-8859-1\n"
+    "  --names N1,...  the field names, for a file whose first row is already a record\n"
     "  --sheet S       the sheet of labels (--list-sheets lists them)\n"
     "  --fields LIST   field numbers in the order wanted on each label (default the first five)\n"
     "  --start N       the first free position on the first sheet (default 1)\n"
@@ -130,7 +138,8 @@ struct Options {
     std::string operand;
     std::string drive, format, output, name;
     bool nameGiven = false; // --name was given, perhaps empty
-    bool replace = false, truncate = false;
+    bool replace = false, truncate = false, transliterate = false;
+    std::string delimiter, encoding, names;
     std::vector<std::string> maps, mapFiles, lists;
 };
 
@@ -155,6 +164,14 @@ bool ParseOptions(const std::vector<std::string_view>& args, Command command, Op
             o.replace = true;
         else if (a == "--truncate" && isImport)
             o.truncate = true;
+        else if (a == "--transliterate" && isImport)
+            o.transliterate = true;
+        else if (a == "--delimiter" && isImport)
+            ok = value(o.delimiter);
+        else if (a == "--encoding" && isImport)
+            ok = value(o.encoding);
+        else if (a == "--names" && isImport)
+            ok = value(o.names);
         else if (a == "--map")
             ok = more(o.maps);
         else if (a == "--map-file")
@@ -314,6 +331,26 @@ int Import(const Options& o) {
     request.format = TextFormatOf(format);
     request.replace = o.replace;
     request.truncate = o.truncate;
+    request.transliterate = o.transliterate;
+    if (!o.delimiter.empty()) {
+        const std::string& d = o.delimiter;
+        request.delimiter = d == "," || d == "comma"       ? ','
+                            : d == ";" || d == "semicolon" ? ';'
+                            : d == "tab" || d == "\t"      ? '\t'
+                                                           : '\0';
+        if (request.delimiter == '\0') return Usage("--delimiter is comma, semicolon or tab");
+    }
+    if (!o.encoding.empty() && !TextEncodingNamed(o.encoding, request.encoding))
+        return Usage("--encoding is utf-8, windows-1252 or iso-8859-1");
+    if (!o.names.empty()) {
+        std::string_view rest = o.names;
+        for (;;) {
+            const std::size_t comma = rest.find(',');
+            request.names.emplace_back(rest.substr(0, comma));
+            if (comma == std::string_view::npos) break;
+            rest.remove_prefix(comma + 1);
+        }
+    }
     std::vector<FieldMapping> mapping;
     std::string text, error;
     if (!ChosenMapping(o, mapping, error)) return Fail(error);
@@ -345,6 +382,9 @@ int Import(const Options& o) {
     if (result.shortened > 0)
         report +=
             "; " + Counted(result.shortened, "name or value", "names or values") + " shortened";
+    if (result.transliterated > 0)
+        report += "; " + Counted(result.transliterated, "name or value", "names or values") +
+                  " transliterated";
     WriteToStandardError(report + "\n");
     return kExitOk;
 }

@@ -80,4 +80,23 @@ cmp <(tail -c +9 "$ROSTERIX_HOME/B/OLD.DOC") <(tail -c +9 "$tmp/club-before.doc"
 [ "$(head -c 8 "$ROSTERIX_HOME/B/OLD.DOC")" = "OLD     " ] || fail "the restored header is not named OLD"
 "$program" restore club >/dev/null 2>&1; [ $? -eq 1 ] || fail "restore from an empty trash: exit is not 1"
 "$program" restore >/dev/null 2>&1; [ $? -eq 2 ] || fail "restore without a name: exit is not 2"
+# Imports that bend: a semicolon file from Windows-1252 with characters the
+# list lacks (£ it has) is refused with its place, then taken with --transliterate.
+printf 'Name;Town\n\xa3ukasz;K\xf6ln \x80\nAnn;Lee\n' >"$tmp/euro.csv"
+"$program" import "$tmp/euro.csv" --encoding windows-1252 2>"$tmp/err"; [ $? -eq 1 ] || fail "lacking characters: exit is not 1"
+grep -q 'row 2, column 2 (TOWN): the character "€" has no equivalent' "$tmp/err" || fail "lacking said '$(cat "$tmp/err")'"
+[ ! -e "$ROSTERIX_HOME/B/EURO.DOC" ] || fail "a refused import left EURO.DOC"
+"$program" import "$tmp/euro.csv" --encoding cp1252 --transliterate 2>"$tmp/err" || fail "--transliterate exit $?: $(cat "$tmp/err")"
+grep -qx "rosterix: list EURO on drive B: 2 records, 2 fields; 1 name or value transliterated" "$tmp/err" ||
+    fail "--transliterate said '$(cat "$tmp/err")'"
+[ "$("$program" export euro)" = "$(printf 'NAME,TOWN\r\n\xc2\xa3ukasz,K\xc3\xb6ln EUR\r\nAnn,Lee\r')" ] || fail "euro exported '$("$program" export euro)'"
+printf 'Ann,12\n' >"$tmp/nohead.csv"
+"$program" import "$tmp/nohead.csv" 2>"$tmp/err"; [ $? -eq 1 ] || fail "a first row of values: exit is not 1"
+grep -q 'give the names with --names NAME1,NAME2,...$' "$tmp/err" || fail "no header said '$(cat "$tmp/err")'"
+"$program" import "$tmp/nohead.csv" --names name,age 2>/dev/null || fail "--names exit $?"
+[ "$("$program" export nohead)" = "$(printf 'NAME,AGE\r\nAnn,12\r')" ] || fail "nohead exported '$("$program" export nohead)'"
+for bad in "--delimiter pipe" "--encoding ebcdic"; do
+    # shellcheck disable=SC2086 # the option and its value
+    "$program" import "$tmp/nohead.csv" $bad >/dev/null 2>&1; [ $? -eq 2 ] || fail "$bad: exit is not 2"
+done
 echo "command line: pass"

@@ -300,5 +300,162 @@ TEST_F(ListExchange, AListAnotherCopyHoldsOrAnUnreadableNameIsNamedAsSuch) {
     }
 }
 
+// An import with the options of a spreadsheet's export from elsewhere.
+struct Bent {
+    const char* what;
+    std::string text;
+    ImportRequest request;
+    std::vector<std::string> names;                // of the list made
+    std::vector<std::vector<std::string>> records; // in CP437
+    int transliterated;
+};
+
+ImportRequest With(void (*set)(ImportRequest&)) {
+    ImportRequest r;
+    r.listName = "BENT";
+    set(r);
+    return r;
+}
+
+TEST_F(ListExchange, ImportsThatBend) {
+    const Bent cases[] = {
+        {"transliterated: L, O, A, EUR, ö",
+         "Name,Town\n\xC5\x81ukasz,\xC3\x98rsted\n\xC3\x81"
+         "d\xC3\xA1m,Gy\xC5\x91r \xE2\x82\xAC\n",
+         With([](ImportRequest& r) { r.transliterate = true; }),
+         {"NAME", "TOWN"},
+         {{"Lukasz", "Orsted"}, {"Ad\xA0m", "Gy\x94r EUR"}},
+         4},
+        {"a semicolon file",
+         "Name;Town\n\"Lee; Ann\";Leeds,UK\n",
+         With([](ImportRequest&) {}),
+         {"NAME", "TOWN"},
+         {{"Lee; Ann", "Leeds,UK"}},
+         0},
+        {"a tab in a CSV, quoted commas not counted",
+         "\"a,b,c\"\tTown\nx\ty\n",
+         With([](ImportRequest& r) { r.truncate = true; }),
+         {"A,B,C", "TOWN"},
+         {{"x", "y"}},
+         0},
+        {"--delimiter over the detection",
+         "A,B;C\n1,2;3\n",
+         With([](ImportRequest& r) { r.delimiter = ';'; }),
+         {"A,B", "C"},
+         {{"1,2", "3"}},
+         0},
+        {"Windows-1252: ü and the euro sign",
+         "Name\nM\xFCller \x80\n",
+         With([](ImportRequest& r) {
+             r.encoding = TextEncoding::Windows1252;
+             r.transliterate = true;
+         }),
+         {"NAME"},
+         {{"M\x81ller EUR"}},
+         1},
+        {"ISO-8859-1: é and ß",
+         "Name\nJos\xE9 Stra\xDF"
+         "e\n",
+         With([](ImportRequest& r) { r.encoding = TextEncoding::Iso8859_1; }),
+         {"NAME"},
+         {{"Jos\x82 Stra\xE1"
+           "e"}},
+         0},
+        {"UTF-8 keeps skipping its byte-order mark",
+         "\xEF\xBB\xBFName;Town\nA;B\n",
+         With([](ImportRequest&) {}),
+         {"NAME", "TOWN"},
+         {{"A", "B"}},
+         0},
+        {"--names: every row a record",
+         "Ann Lee,ann@example.org,12\nBob,bob@example.org,13\n",
+         With([](ImportRequest& r) {
+             r.names = {"name", "email", "age"};
+         }),
+         {"NAME", "EMAIL", "AGE"},
+         {{"Ann Lee", "ann@example.org", "12"}, {"Bob", "bob@example.org", "13"}},
+         0},
+    };
+    for (const Bent& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove(home.drive('B') / "BENT.DOC");
+        ASSERT_TRUE(ImportList(c.request, c.text, result, error)) << error;
+        EXPECT_EQ(result.transliterated, c.transliterated);
+        EXPECT_EQ(home.read('B', "BENT.DOC"),
+                  ListFileBytes("BENT", today, today, c.names, c.records));
+    }
+}
+
+TEST_F(ListExchange, RefusalsOfTheImportsThatBendLeaveNoFile) {
+    std::string many = "Name\n";
+    for (int k = 1; k <= 23; ++k) many += "\xC5\x81" + std::to_string(k) + "\n";
+    struct Case {
+        std::string text;
+        ImportRequest request;
+        std::string message;
+    } cases[] = {
+        // Every value with a character the list lacks, up to 20, then a count.
+        {"Name,Town\nA,\xC5\x81"
+         "x\n\xE2\x82\xAC,B\nC,D\n",
+         With([](ImportRequest&) {}),
+         "2 values hold characters the list's character set lacks (--transliterate spells them "
+         "with its letters): row 2, column 2 (TOWN) \"\xC5\x81\"; row 3, column 1 (NAME) "
+         "\"\xE2\x82\xAC\""},
+        {many, With([](ImportRequest&) {}),
+         "23 values hold characters the list's character set lacks"},
+        {many, With([](ImportRequest&) {}), "row 21, column 1 (NAME) \"\xC5\x81\"; and 3 more"},
+        // A character with no spelling in the list's letters stays refused.
+        {"Name\n\xE4\xB8\xAD\n", With([](ImportRequest& r) { r.transliterate = true; }),
+         "row 2, column 1 (NAME): the character \"\xE4\xB8\xAD\" has no equivalent"},
+        {"Name\n\xE2\x82\xAC\n", With([](ImportRequest&) {}),
+         "(--transliterate spells it with the list's letters)"},
+        // A first row that cannot name the fields points to --names.
+        {"Ann,12\nBob,13\n", With([](ImportRequest&) {}),
+         "row 1, column 2: \"12\" is a value, not a field name: the first row must name the "
+         "fields; if the file has no such row, give the names with --names NAME1,NAME2,..."},
+        {"Ann,ann@example.org\n", With([](ImportRequest&) {}),
+         "row 1, column 2: \"ann@example.org\" is a value, not a field name"},
+        {"Ann Marie Lee,x\n", With([](ImportRequest&) {}),
+         "is longer than 8 characters (--truncate shortens it); the first row must name the "
+         "fields; if the file has no such row, give the names with --names"},
+        {"Ann,Lee\n", With([](ImportRequest& r) { r.names = {"firstname9"}; }),
+         "--names, name 1: the field name \"firstname9\" is longer than 8 characters "
+         "(--truncate shortens it)"},
+        {"Ann,Lee,x\n", With([](ImportRequest& r) {
+             r.names = {"a", "b"};
+         }),
+         "row 1: the row has 3 values but --names gives 2 fields"},
+        // Encodings: a byte Windows-1252 leaves undefined; a file that is not UTF-8.
+        {"Name\nA\x81\n", With([](ImportRequest& r) { r.encoding = TextEncoding::Windows1252; }),
+         "line 2: the byte 81h is no character of the file's encoding"},
+        {"Name\nM\xFCller\n", With([](ImportRequest&) {}),
+         "line 2: the file is not valid UTF-8 (--encoding windows-1252 or iso-8859-1"},
+        {"Name\nA\x85\n", With([](ImportRequest& r) { r.encoding = TextEncoding::Iso8859_1; }),
+         "row 2, column 1 (NAME): a control character cannot be stored"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        EXPECT_FALSE(ImportList(c.request, c.text, result, error));
+        EXPECT_NE(error.find(c.message), std::string::npos) << error;
+        EXPECT_TRUE(DriveFiles().empty());
+    }
+}
+
+TEST(DetectDelimiter, TheSeparatorTheFirstRowUsesMostOutsideQuotes) {
+    const std::pair<std::string, char> cases[] = {
+        {"a,b,c\n", ','},
+        {"a;b;c\n", ';'},
+        {"a\tb\n", '\t'},
+        {"\"x;y;z\",b\n", ','},
+        {"a;b,c;d\n", ';'},
+        {"single\nx;y;z\n", ','},
+        {"a,b;c\n", ','},
+        {"\xEF\xBB\xBF"
+         "a;b\n",
+         ';'},
+    };
+    for (const auto& [text, delimiter] : cases) EXPECT_EQ(DetectDelimiter(text), delimiter) << text;
+}
+
 } // namespace
 } // namespace rx
