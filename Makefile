@@ -8,7 +8,7 @@ SANITIZE_BUILD ?= build-san
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CONFIGURE = cmake -S . -G Ninja -Wno-dev
 
-.PHONY: all run test build build-san deps-run deps-test clean
+.PHONY: all run test bench build build-san deps-run deps-test deps-bench clean
 
 all: build
 
@@ -17,6 +17,9 @@ deps-run:
 
 deps-test:
 	@tools/install-deps.sh test
+
+deps-bench:
+	@tools/install-deps.sh bench
 
 # The program alone: an unconfigured build is configured without tests and
 # benchmarks, its output kept in a log unless it fails.
@@ -47,6 +50,18 @@ build-san: deps-test
 test: build build-san
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 	cd $(SANITIZE_BUILD) && ctest --output-on-failure -j $(JOBS) -E '^terminal\.'
+
+# The figures of benchmarks/README.md: the Google benchmarks, then the
+# measurements from outside against the peer address book and ncurses alone.
+bench: deps-bench build
+	for b in record_cache record_entry sort extract_list; do \
+	  $(BUILD)/benchmarks/rosterix_$${b}_bench --benchmark_repetitions=5 \
+	    --benchmark_report_aggregates_only=true || exit 1; \
+	done
+	benchmarks/outside/startup.py $(BUILD)/rosterix 21
+	benchmarks/outside/commands.py $(BUILD)/rosterix 41
+	benchmarks/outside/sort_instructions.py $(BUILD)/benchmarks/rosterix_sort_bench
+	benchmarks/outside/screen_flush.py $(BUILD)/benchmarks/rosterix_screen_flush
 
 clean:
 	rm -rf $(BUILD) $(SANITIZE_BUILD)

@@ -1,7 +1,8 @@
-// LoadCairo: dlopen of the cairo library the build was configured with.
+// LoadCairo: the cairo library the build was configured with, opened at the
+// first PDF.
 #include "platform/cairo_library.h"
 
-#include <dlfcn.h>
+#include "platform/shared_library.h"
 
 namespace rx {
 
@@ -14,26 +15,15 @@ bool loaded = false;
 
 const CairoLibrary* LoadCairo(std::string& error) {
     if (loaded) return &library;
-    void* handle = ::dlopen(ROSTERIX_CAIRO_SONAME, RTLD_NOW | RTLD_LOCAL);
-    if (handle == nullptr) {
-        const char* reason = ::dlerror();
-        error = reason != nullptr ? reason : "cannot load " ROSTERIX_CAIRO_SONAME;
-        return nullptr;
-    }
+    void* handle = OpenSharedLibrary(ROSTERIX_CAIRO_SONAME, error);
+    if (handle == nullptr) return nullptr;
     CairoLibrary found;
-    bool complete = true;
 #define ROSTERIX_CAIRO_LOOK_UP(name)                                                               \
-    found.name = reinterpret_cast<decltype(&::name)>(::dlsym(handle, #name));                      \
-    if (found.name == nullptr && complete) {                                                       \
-        complete = false;                                                                          \
-        error = ROSTERIX_CAIRO_SONAME " lacks " #name;                                             \
-    }
+    found.name = reinterpret_cast<decltype(&::name)>(                                              \
+        SharedLibrarySymbol(handle, ROSTERIX_CAIRO_SONAME, #name, error));                         \
+    if (found.name == nullptr) return nullptr;
     ROSTERIX_CAIRO_FUNCTIONS(ROSTERIX_CAIRO_LOOK_UP)
 #undef ROSTERIX_CAIRO_LOOK_UP
-    if (!complete) {
-        ::dlclose(handle);
-        return nullptr;
-    }
     library = found;
     loaded = true;
     return &library;
