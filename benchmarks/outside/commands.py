@@ -4,7 +4,9 @@ time by hyperfine (interleaved runs, medians) and system calls by strace.
 
   rosterix --version            against  abook --help
   rosterix export LIST (CSV)    against  abook --convert of its own book to CSV
-  rosterix import list.csv      against  abook --convert of the CSV to its own book
+                                (its csv format: allcsv aborts), both to standard output
+  rosterix import list.csv      against  abook --convert of the CSV to its own
+                                format (to standard output)
 
     benchmarks/outside/commands.py build/rosterix [runs]
 """
@@ -44,16 +46,15 @@ def main():
         peer = fixtures.peer_home(root)
         csv = os.path.join(root, "list.csv")
         book = os.path.join(peer, ".abook", "addressbook")
-        out = os.path.join(root, "out")
         env = dict(os.environ, ROSTERIX_HOME=home, HOME=peer)
         pairs = [
             ("--version", [rosterix, "--version"], ["abook", "--help"]),
             ("export", [rosterix, "export", "LIST"],
              ["abook", "--convert", "--informat", "abook", "--infile", book,
-              "--outformat", "csv", "--outfile", out + ".peer.csv"]),
+              "--outformat", "csv"]),
             ("import", [rosterix, "import", csv, "--name", "COPY", "--replace"],
              ["abook", "--convert", "--informat", "csv", "--infile", csv,
-              "--outformat", "abook", "--outfile", out + ".book"]),
+              "--outformat", "abook"]),
         ]
         print(f"{'':10}{'rosterix':>12}{'abook':>12}{'ratio':>8}{'calls':>8}{'peer':>8}")
         for label, mine, theirs in pairs:

@@ -186,11 +186,24 @@ bool ReadListRows(std::string_view listName, char drive,
     }
     row(names);
     ResetFieldList(values, names.count, kValueCapacity);
+    // Records that lie in consecutive file records are read together, up to
+    // kMaxBlockRecords at a time.
+    std::array<uint8_t, kMaxBlockRecords * kFileRecordSize> run{};
     bool complete = true;
-    for (int k = 1; k <= count; ++k) {
-        complete &= ReadFileRecords(fcb, ListHeader.RecordTable(k), block.data(), 1);
-        ParseRecord(block, values, ValueLayout, kValueCapacity);
-        row(values);
+    for (int k = 1; k <= count;) {
+        const unsigned first = ListHeader.RecordTable(k);
+        int n = 1;
+        while (n < kMaxBlockRecords && k + n <= count &&
+               ListHeader.RecordTable(k + n) == first + static_cast<unsigned>(n))
+            ++n;
+        complete &= ReadFileRecords(fcb, first, run.data(), static_cast<unsigned>(n));
+        for (int i = 0; i < n; ++i) {
+            ParseRecord(ConstRecordBytes(run.data() + static_cast<std::size_t>(i) * kFileRecordSize,
+                                         kFileRecordSize),
+                        values, ValueLayout, kValueCapacity);
+            row(values);
+        }
+        k += n;
     }
     // The list was only read.
     FcbAbandon(fcb);
