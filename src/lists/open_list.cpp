@@ -72,6 +72,12 @@ bool RoomToSave() {
 
 } // namespace
 
+void TellIfUnconfirmed() {
+    if (!FcbCloseUnconfirmed()) return;
+    uint16_t key = 0, ext = 0;
+    ShowMessageWait(216, key, ext, AllBytes());
+}
+
 uint32_t SectorsToSave() {
     const uint32_t counted = (ListHeader.RecordCount() + 2u) * kFileRecordSize;
     return (std::max(ListFcb.fileSize(), counted) + 511) / 512;
@@ -195,6 +201,7 @@ void CloseList() {
         (StorageTransfers.incomplete != incompleteBefore || RecordWriteFailed))
         status = FileStatus::CriticalError;
     CloseListStatus = status;
+    if (status == FileStatus::Ok) TellIfUnconfirmed();
     ShowHeldMessage(status == FileStatus::Ok);
 }
 

@@ -36,6 +36,10 @@ uint32_t SectorsToSave();
 // drops it.
 void TellAfterSave(uint8_t n);
 
+// After a close that committed a list: block 216 when the disk did not
+// confirm the save (FcbCloseUnconfirmed), which is kept all the same.
+void TellIfUnconfirmed();
+
 // Saves a changed list (the "writing" screen, every changed record, the
 // header) and closes its file; the file of a list that was only read is let
 // go unwritten (FcbAbandon).

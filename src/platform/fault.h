@@ -4,7 +4,9 @@
 
 namespace rx {
 
-enum class FaultKind { None, NotReady, WriteProtected, DiskFull };
+// FolderFlush: only the flush of a folder after a commit's rename fails (as
+// EIO does); every other call takes it as None.
+enum class FaultKind { None, NotReady, WriteProtected, DiskFull, FolderFlush };
 
 using FileFaultHook = FaultKind (*)();
 void SetFileFaultHook(FileFaultHook hook);

@@ -97,6 +97,11 @@ void FcbSearchNext(Fcb& fcb, SearchEntry& buffer, FileStatus& status);
 void BlockRead(Fcb& fcb, uint8_t* buffer, uint16_t count);
 void BlockWrite(Fcb& fcb, const uint8_t* buffer, uint16_t count);
 
+// True when the last FcbClose committed its file (status 00h: the new content
+// is in place) but the folder could not be flushed, even when tried again, so
+// the disk did not confirm that the change will survive a power cut.
+bool FcbCloseUnconfirmed();
+
 // Writes count bytes at byte offset at of the open file itself, with no shadow,
 // and flushes them: for bytes that nothing relies on while they change (a
 // list header's name: a list is read by its file's name), so that a change of

@@ -61,6 +61,7 @@ Outcome OpenError(int error) {
 Outcome WriteFaultOutcome(FaultKind fault) {
     switch (fault) {
     case FaultKind::None:
+    case FaultKind::FolderFlush:
         break;
     case FaultKind::NotReady:
         return Critical(CriticalCode::NotReady);

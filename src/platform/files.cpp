@@ -83,6 +83,33 @@ int IndexOf(const OpenFile& file) {
     return static_cast<int>(&file - openState.files.data());
 }
 
+bool SameDirectory(int a, int b) {
+    struct stat sa {
+    }, sb{};
+    return ::fstat(a, &sa) == 0 && ::fstat(b, &sb) == 0 && sa.st_dev == sb.st_dev &&
+           sa.st_ino == sb.st_ino;
+}
+
+// A retry after a disk error finds the drive's folder afresh: a folder removed
+// and put back is another directory, and the handle kept since the open would
+// fail for ever. A shadow begun in the old folder is begun again in the new
+// one with the content it holds.
+Outcome FindFolderAgain(OpenFile& file) {
+    Fd dir;
+    if (const Outcome opened = OpenDriveDirectory(file.drive, FaultKind::None, dir);
+        !IsDone(opened))
+        return opened;
+    if (SameDirectory(dir.get(), file.dir.get())) return Done();
+    if (file.shadow.fd.valid() && !file.shadow.renamed) {
+        if (const Outcome moved = MoveShadow(file.shadow, dir.get(), file.name, IndexOf(file),
+                                             file.keepMode, file.mode);
+            !IsDone(moved))
+            return moved;
+    }
+    file.dir = std::move(dir);
+    return Done();
+}
+
 void Release(OpenFile& file) {
     DiscardShadow(file.shadow, file.dir.get());
     ReleaseListLock(file.lock);
@@ -387,7 +414,11 @@ FileStatus Create(Fcb& fcb) {
     }));
 }
 
+// The last close committed its file without its folder's flush.
+bool closeUnconfirmed = false;
+
 FileStatus Close(Fcb& fcb) {
+    closeUnconfirmed = false;
     OpenFile* file = OpenFileOf(fcb);
     if (file == nullptr) return FileStatus::Failed;
     if (file->failed ||
@@ -402,8 +433,12 @@ FileStatus Close(Fcb& fcb) {
         Release(*file);
         return FileStatus::Ok;
     }
+    bool retry = false;
     const Attempted result = Persist(file->drive, [&](FaultKind fault) -> Outcome {
-        if (file->shadow.deferred && fault == FaultKind::None) {
+        if (std::exchange(retry, true)) {
+            if (const Outcome found = FindFolderAgain(*file); !IsDone(found)) return found;
+        }
+        if (file->shadow.deferred && IsDone(WriteFaultOutcome(fault))) {
             const int original = file->file.valid() ? file->file.get() : -1;
             if (const Outcome done = CompleteShadow(file->shadow, original, file->size);
                 !IsDone(done))
@@ -411,6 +446,7 @@ FileStatus Close(Fcb& fcb) {
         }
         return Commit(file->shadow, file->dir.get(), file->name, fault);
     });
+    closeUnconfirmed = result == Attempted::Done && file->shadow.unconfirmed;
     Release(*file); // a commit that was given up leaves the file as it was
     return result == Attempted::Done ? FileStatus::Ok : FileStatus::CriticalError;
 }
@@ -618,6 +654,10 @@ void FcbAbandon(Fcb& fcb) {
     if (OpenFile* file = OpenFileOf(fcb)) Release(*file);
 }
 
+bool FcbCloseUnconfirmed() {
+    return closeUnconfirmed;
+}
+
 bool FcbWriteInPlace(Fcb& fcb, const uint8_t* data, uint16_t count, uint32_t at) {
     OpenFile* file = OpenFileOf(fcb);
     if (file == nullptr || file->readOnly || file->shadow.fd.valid() || !file->file.valid())
@@ -705,9 +745,16 @@ void BlockWrite(Fcb& fcb, const uint8_t* buffer, uint16_t count) {
         file->failed = true;
         return;
     }
+    bool retry = false;
     const Attempted result = Persist(file->drive, [&](FaultKind fault) -> Outcome {
+        if (std::exchange(retry, true)) {
+            if (const Outcome found = FindFolderAgain(*file); !IsDone(found)) return found;
+        }
         if (const Outcome injected = WriteFaultOutcome(fault); !IsDone(injected)) return injected;
         if (file->readOnly) return Critical(CriticalCode::WriteProtected);
+        // A shadow begun again in a folder found afresh first gets what it held.
+        if (const Outcome rewritten = WritePendingRewrite(file->shadow); !IsDone(rewritten))
+            return rewritten;
         if (HoldsAlready(*file, buffer, total, start)) return Done();
         if (!file->shadow.fd.valid()) {
             if (const int error = MakeShadow(file->shadow, file->dir.get(), file->name,

@@ -18,6 +18,9 @@
 namespace rx {
 namespace {
 
+// How often a commit flushes a folder that fails to flush.
+constexpr int kFolderFlushTries = 3;
+
 // The drive directories swept in this run.
 struct SweepState {
     std::vector<std::string> swept;
@@ -195,17 +198,44 @@ Outcome CompleteShadow(ShadowCopy& shadow, int fileFd, uint64_t length) {
     return Done();
 }
 
+Outcome WritePendingRewrite(ShadowCopy& shadow) {
+    if (!shadow.rewriteNeeded) return Done();
+    if (::ftruncate(shadow.fd.get(), 0) != 0) return WriteError(errno);
+    if (const Outcome written =
+            WriteAll(shadow.fd.get(), shadow.rewrite.data(), shadow.rewrite.size(), 0);
+        !IsDone(written))
+        return written;
+    shadow.rewriteNeeded = false;
+    shadow.rewrite.clear();
+    return Done();
+}
+
+Outcome MoveShadow(ShadowCopy& shadow, int dirFd, const std::string& fileName, int slot,
+                   bool keepMode, mode_t mode) {
+    ShadowCopy moved;
+    if (shadow.filled || shadow.deferred) {
+        moved.rewrite = shadow.rewrite;
+        if (!shadow.rewriteNeeded && !ReadWhole(shadow.fd.get(), moved.rewrite))
+            return Critical(CriticalCode::ReadFault);
+    }
+    if (const int error = MakeShadow(moved, dirFd, fileName, slot, keepMode, mode); error != 0)
+        return WriteError(error);
+    // One neither filled nor deferred is filled from the file again.
+    moved.filled = shadow.filled;
+    moved.deferred = shadow.deferred;
+    moved.written = shadow.written;
+    moved.kept = shadow.kept;
+    moved.rewriteNeeded = shadow.filled || shadow.deferred;
+    shadow = std::move(moved); // the old one went with its folder
+    return Done();
+}
+
 Outcome Commit(ShadowCopy& shadow, int dirFd, const std::string& fileName, FaultKind fault) {
     if (const Outcome injected = WriteFaultOutcome(fault); !IsDone(injected)) return injected;
     const int fd = shadow.fd.get();
     if (!shadow.renamed) {
-        if (shadow.rewriteNeeded) {
-            if (::ftruncate(fd, 0) != 0) return WriteError(errno);
-            if (const Outcome written =
-                    WriteAll(fd, shadow.rewrite.data(), shadow.rewrite.size(), 0);
-                !IsDone(written))
-                return written;
-        }
+        if (const Outcome rewritten = WritePendingRewrite(shadow); !IsDone(rewritten))
+            return rewritten;
         if (::fsync(fd) != 0) {
             const int error = errno;
             // The kernel may have dropped the pages it could not write and will not
@@ -214,13 +244,17 @@ Outcome Commit(ShadowCopy& shadow, int dirFd, const std::string& fileName, Fault
             if (!shadow.rewriteNeeded && ReadWhole(fd, shadow.rewrite)) shadow.rewriteNeeded = true;
             return WriteError(error);
         }
-        shadow.rewriteNeeded = false;
-        shadow.rewrite.clear();
         if (::renameat(dirFd, shadow.name.c_str(), dirFd, fileName.c_str()) != 0)
             return WriteError(errno);
         shadow.renamed = true;
     }
-    if (::fsync(dirFd) != 0 && errno != EINVAL) return WriteError(errno);
+    for (int tries = 1;; ++tries) {
+        if (fault != FaultKind::FolderFlush && (::fsync(dirFd) == 0 || errno == EINVAL))
+            return Done();
+        if (tries == kFolderFlushTries) break;
+        fault = NextFileFault();
+    }
+    shadow.unconfirmed = true;
     return Done();
 }
 

@@ -37,6 +37,7 @@ struct ShadowCopy {
     uint64_t kept = 0;           // deferred: the bytes of the file that still count
     bool renamed = false;        // the commit's rename is done
     bool rewriteNeeded = false;  // a flush failed: the shadow is written anew first
+    bool unconfirmed = false;    // renamed, but the folder could not be flushed
     std::vector<uint8_t> rewrite;
 };
 
@@ -65,8 +66,19 @@ Outcome ReadDeferred(const ShadowCopy& shadow, int fileFd, uint8_t* data, uint64
 // length: the shadow is then filled.
 Outcome CompleteShadow(ShadowCopy& shadow, int fileFd, uint64_t length);
 
+// Writes the content that a failed flush (or a move) left to write anew, if any.
+Outcome WritePendingRewrite(ShadowCopy& shadow);
+
+// Begins the shadow again in dirFd, a drive folder found afresh after the one
+// it was made in went away, with the content it holds; written by the next
+// WritePendingRewrite. On failure the shadow stays as it was.
+Outcome MoveShadow(ShadowCopy& shadow, int dirFd, const std::string& fileName, int slot,
+                   bool keepMode, mode_t mode);
+
 // One attempt to commit: flush the shadow, rename it over fileName, flush the
-// directory. Each step that is done stays done across retries.
+// directory. Each step that is done stays done across retries. Once the
+// rename is done the new content is in place: a directory that cannot be
+// flushed is tried again a few times, then the commit is done, unconfirmed.
 Outcome Commit(ShadowCopy& shadow, int dirFd, const std::string& fileName, FaultKind fault);
 
 // Removes the shadow unless the commit renamed it.

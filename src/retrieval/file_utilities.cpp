@@ -187,6 +187,7 @@ bool CopyListFile() {
         CopyRecordBlocks(ListFcb, SecondListFcb, ListHeader.RecordCount(), Relabel::No);
     if (copied) {
         FcbClose(SecondListFcb, status);
+        if (status == FileStatus::Ok) TellIfUnconfirmed();
     } else {
         FcbAbandon(SecondListFcb);
         status = FileStatus::CriticalError;

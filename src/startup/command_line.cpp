@@ -8,6 +8,7 @@
 #include "exchange/list_exchange.h"
 #include "exchange/list_query.h"
 #include "exchange/spreadsheet.h"
+#include "platform/fcb.h"
 #include "platform/host_files.h"
 #include "rosterix_version.h"
 #include "startup/label_command.h"
@@ -386,6 +387,10 @@ int Import(const Options& o) {
         report += "; " + Counted(result.transliterated, "name or value", "names or values") +
                   " transliterated";
     WriteToStandardError(report + "\n");
+    // The list's close is the last close of a control block the import makes.
+    if (FcbCloseUnconfirmed())
+        WriteToStandardError("rosterix: warning: the list is saved, but the disk could not "
+                             "confirm that it was written safely\n");
     return kExitOk;
 }
 
