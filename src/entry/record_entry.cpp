@@ -240,6 +240,12 @@ bool RefuseTooLong() {
     return true;
 }
 
+bool RecordIsEmpty(const FieldList& record) {
+    for (int i = 1; i <= record.count; ++i)
+        if (record.entry(i).value.len != 0) return false;
+    return true;
+}
+
 // The record just written joins the list as its last record.
 void AppendToList() {
     --DataDriveFreeCount;
@@ -365,6 +371,7 @@ void EditRecords(Status& status, EntryMode mode, SaveRule save) {
     run.appendMode = mode == EntryMode::Append;
     run.alwaysSave = save == SaveRule::Always;
     SetUpForm(run);
+    KeepOnHangUp(true);
     run.cursorOnMatch();
 
     bool keepValues = false; // back to the form after a refused leave or record
@@ -394,6 +401,8 @@ void EditRecords(Status& status, EntryMode mode, SaveRule save) {
             keepValues = true;
             continue;
         }
+        // A hang-up keeps the record being typed unless nothing was typed in it.
+        if (run.appendMode && HangUpCame() && RecordIsEmpty(WorkRec)) break;
         const bool store = changed || run.alwaysSave;
         if (store && RefuseTooLong()) {
             keepValues = true;
@@ -410,6 +419,7 @@ void EditRecords(Status& status, EntryMode mode, SaveRule save) {
         }
         if (PastAnEnd(run, status)) break;
     }
+    KeepOnHangUp(false);
     FinishRun(run, status);
 }
 

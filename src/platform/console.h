@@ -45,6 +45,17 @@ void ReadKey(uint16_t& ch, uint16_t& ext);
 // As ReadKey, but type-ahead is discarded before waiting.
 void ReadKeyFlushed(uint16_t& ch, uint16_t& ext);
 
+// While records are keyed or changed, the record form keeps them on a
+// hang-up: SIGHUP, SIGTERM or the end of the terminal's input then reach the
+// program as F10 (a few times at most), for the form to store and save what
+// F10 keeps; nothing more is written to the terminal; and at the first key
+// read once the form was left, every open file is let go (its list unlocked)
+// and the program ends with the signal's status (SIGHUP's for the end of
+// input). Otherwise a hang-up ends the program at once, as before.
+void KeepOnHangUp(bool on);
+// True once such a hang-up came.
+bool HangUpCame();
+
 // The bell: never changes the screen.
 void Bell();
 

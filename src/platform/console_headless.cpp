@@ -270,6 +270,12 @@ void ReadKeyFlushed(uint16_t& ch, uint16_t& ext) {
     ReadKey(ch, ext);
 }
 
+void KeepOnHangUp(bool) {}
+
+bool HangUpCame() {
+    return false;
+}
+
 void Bell() {
     ++state.bells;
 }

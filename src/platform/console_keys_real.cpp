@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 
 #include <curses.h>
@@ -250,8 +251,13 @@ bool KeyFor(int code, uint16_t& ch, uint16_t& ext) {
 
 int NextKey(wint_t& key) {
     for (int failures = 0;; ++failures) {
+        if (HangUpSignal() != 0) return ERR;
         const int result = wget_wch(keys.pad, &key);
         if (result != ERR) return result;
+        if (failures >= 1000 && KeepingOnHangUp()) {
+            NoteHangUp(SIGHUP); // the terminal's input has ended
+            return ERR;
+        }
         if (failures >= 1000) {
             ConsoleShutdown();
             WriteAll(STDOUT_FILENO, "The keyboard input has ended.\n");

@@ -452,7 +452,7 @@ void VideoWrite(int firstCell, const uint8_t* cells, int count) {
 }
 
 void VideoFlush() {
-    if (console.shutDown) return;
+    if (console.shutDown || HangUpSignal() != 0) return; // a hang-up: nothing more is written
     if (!console.active) {
         StartScreen(); // draws and flushes everything
         return;
@@ -478,14 +478,25 @@ void SetCursorBlock(bool block) {
     console.wantedShape = block ? 1 : 0;
 }
 
+// A hang-up while the record form keeps what was typed: F10, a few times at
+// most, while the form is on; then the end.
+void HangUpKey(uint16_t& ch, uint16_t& ext) {
+    static int f10Left = 4;
+    if (!KeepingOnHangUp() || f10Left-- <= 0) EndAfterHangUp();
+    ch = 0;
+    ext = Scan::F10;
+}
+
 void ReadKey(uint16_t& ch, uint16_t& ext) {
     ch = Char::Esc;
     ext = 0;
     if (console.shutDown) return;
+    if (HangUpSignal() != 0) return HangUpKey(ch, ext);
     if (!console.active) StartScreen();
     for (;;) {
         wint_t key = 0;
         const int result = NextKey(key);
+        if (result == ERR) return HangUpKey(ch, ext); // NextKey ends the program otherwise
         if (result == KEY_CODE_YES) {
             const int code = static_cast<int>(key);
             if (code == KEY_RESIZE) {
@@ -533,11 +544,20 @@ void ReadKey(uint16_t& ch, uint16_t& ext) {
 
 void ReadKeyFlushed(uint16_t& ch, uint16_t& ext) {
     if (!console.active && !console.shutDown) StartScreen();
-    if (console.active) flushinp();
+    if (console.active && HangUpSignal() == 0) flushinp();
     ReadKey(ch, ext);
 }
 
+void KeepOnHangUp(bool on) {
+    SetKeepOnHangUp(on);
+}
+
+bool HangUpCame() {
+    return HangUpSignal() != 0;
+}
+
 void Bell() {
+    if (HangUpSignal() != 0) return;
     if (console.active) {
         beep();
         return;

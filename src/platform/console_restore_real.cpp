@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "platform/console_terminal.h"
+#include "platform/fcb.h"
 
 namespace rx::terminal {
 namespace {
@@ -35,6 +36,9 @@ struct RestoreState {
     std::size_t resetLength = 0;
     std::array<char, 32> shapeResetString{};
     std::size_t shapeResetLength = 0;
+    // The record form keeps what was typed on a hang-up, and the hang-up noted.
+    volatile sig_atomic_t keepOnHangUp = 0;
+    volatile sig_atomic_t hangUp = 0;
 };
 RestoreState restore;
 
@@ -48,6 +52,10 @@ void WriteFromHandler(const char* data, std::size_t length) {
 }
 
 void RestoreOnSignal(int signal) {
+    if (restore.keepOnHangUp && (signal == SIGHUP || signal == SIGTERM)) {
+        restore.hangUp = signal; // the key reading acts on it
+        return;
+    }
     const int savedErrno = errno;
     if (restore.screenShown) {
         if (restore.shapeChanged)
@@ -62,6 +70,36 @@ void RestoreOnSignal(int signal) {
 }
 
 } // namespace
+
+void SetKeepOnHangUp(bool on) {
+    restore.keepOnHangUp = on ? 1 : 0;
+}
+
+bool KeepingOnHangUp() {
+    return restore.keepOnHangUp != 0;
+}
+
+void NoteHangUp(int signal) {
+    if (restore.hangUp == 0) restore.hangUp = signal;
+}
+
+int HangUpSignal() {
+    return restore.hangUp;
+}
+
+void EndAfterHangUp() {
+    const int signal = restore.hangUp != 0 ? restore.hangUp : SIGHUP;
+    FcbAbandonAll();
+    // The modes go back without a byte written (a closed terminal takes none).
+    if (restore.restoreModes) ::tcsetattr(restore.modesFd, TCSANOW, &restore.shellModes);
+    ::signal(signal, SIG_DFL);
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, signal);
+    sigprocmask(SIG_UNBLOCK, &set, nullptr);
+    ::raise(signal);
+    ::_exit(128 + signal);
+}
 
 void SaveSignalActions() {
     if (restore.actionsSaved) return;

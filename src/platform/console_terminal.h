@@ -90,6 +90,17 @@ void SetScreenShown(bool shown);
 void SetShapeChanged(bool changed);
 bool ShapeChanged();
 
+// While KeepOnHangUp is on, SIGHUP and SIGTERM are only noted, for the key
+// reading to act on; NoteHangUp notes the end of the input the same way.
+void SetKeepOnHangUp(bool on);
+bool KeepingOnHangUp();
+void NoteHangUp(int signal);
+// The signal of the hang-up noted, 0 when none came.
+int HangUpSignal();
+// Lets every open file go and ends the program with the hang-up's signal,
+// writing nothing to the terminal.
+[[noreturn]] void EndAfterHangUp();
+
 // --- Shell hand-over (console_handover_real.cpp) ---
 
 // True when keystrokes are queued for the shell.

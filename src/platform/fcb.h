@@ -114,6 +114,8 @@ bool FcbWriteInPlace(Fcb& fcb, const uint8_t* data, uint16_t count, uint32_t at)
 // closes it: the file on disk keeps its content from before. For operations
 // that are cancelled after early writes.
 void FcbAbandon(Fcb& fcb);
+// FcbAbandon of every open control block: the program is ending at once.
+void FcbAbandonAll();
 // True when a transfer through the open control block was abandoned: its later
 // transfers do nothing and its close reports 7Fh.
 bool FcbTransferAbandoned(const Fcb& fcb);

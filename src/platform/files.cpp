@@ -667,6 +667,11 @@ bool FcbWriteInPlace(Fcb& fcb, const uint8_t* data, uint16_t count, uint32_t at)
            ::fdatasync(file->file.get()) == 0;
 }
 
+void FcbAbandonAll() {
+    for (OpenFile& file : openState.files)
+        if (file.used) Release(file);
+}
+
 bool FcbTransferAbandoned(const Fcb& fcb) {
     const OpenFile* file = OpenFileOf(fcb);
     return file != nullptr && file->failed;
