@@ -178,7 +178,7 @@ PdfDrawing AlignmentPage(const SheetChoice& choice) {
 
 std::string DescribeMisfit(const SheetMisfit& misfit) {
     return "record " + std::to_string(misfit.record) + ", line " + std::to_string(misfit.line) +
-           ": \"" + misfit.text + "\" does not fit its label";
+           ": \"" + misfit.text + "\"";
 }
 
 } // namespace rx

@@ -65,7 +65,7 @@ PdfDrawing LayOutSheetLabels(const SheetChoice& choice, const std::vector<SheetL
 // corner, its position number, and the sheet's name and offsets.
 PdfDrawing AlignmentPage(const SheetChoice& choice);
 
-// "record 12, line 3: \"...\" does not fit its label", in the text of the screen.
+// "record 12, line 3: \"...\"", in the text of the screen.
 std::string DescribeMisfit(const SheetMisfit& misfit);
 
 } // namespace rx

@@ -130,11 +130,11 @@ void FlushPrinter() {
     SendRepeated(0, kFlushBytes);
 }
 
-void NameJobAfterList() {
+void NameJobAfterList(std::string_view suffix) {
     std::string_view name(
         reinterpret_cast<const char*>(ListHeader.b.data()) + HeaderOffset::ListName, 8);
     while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
-    PrinterSetJobName(name);
+    PrinterSetJobName(std::string(name) + std::string(suffix));
 }
 
 void EndPrintJob() {

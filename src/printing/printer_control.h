@@ -38,8 +38,8 @@ void FlushPrinter();
 // When the printer makes a file of each job (the PDF printer), block 150 then
 // names that file, until any key.
 void EndPrintJob();
-// Names the jobs that follow after the open list.
-void NameJobAfterList();
+// Names the jobs that follow after the open list, with suffix added.
+void NameJobAfterList(std::string_view suffix = {});
 // Block 150 over the screen with the file's name and folder, until any key.
 void ShowDocumentMessage(const std::string& path);
 

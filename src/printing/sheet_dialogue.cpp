@@ -39,8 +39,9 @@ enum class Setting : uint8_t { Sheet, Start, Fill, OffsetX, OffsetY, Count };
 constexpr double kOffsetStep = 0.1;
 constexpr std::size_t kLargestSettingsFile = 4096;
 
-// Block 226: the map of one sheet in rows 2-20, the summary on row 21.
-constexpr int kMapTop = 2, kMapRows = 19, kSummaryRow = 21;
+// Block 226: the map of one sheet in rows 1-20 (a sheet has at most 20 rows),
+// the summary on row 21, the lines too long on row 22.
+constexpr int kMapTop = 1, kMapRows = 20, kSummaryRow = 21, kMisfitRow = 22;
 constexpr int kMostCellLines = 4;
 
 std::string SettingsPath() {
@@ -158,16 +159,19 @@ void ShowPreviewSheet(const SheetChoice& choice, const std::vector<SheetLabel>& 
             PaintArea(top + line, left, top + line, left + width - 2, kRoleEmphasis);
         }
     }
-    std::string summary = "  Sheet " + std::to_string(n + 1) + " of " +
-                          std::to_string(SheetsNeeded(choice, static_cast<int>(labels.size()))) +
-                          " (" + sheet.name + "): labels " + std::to_string(first) + " to " +
-                          std::to_string(last) + ".";
-    if (!misfits.empty())
-        summary +=
-            "  " + std::to_string(misfits.size()) + " too long, " + DescribeMisfit(misfits.front());
+    const std::string summary =
+        "  Sheet " + std::to_string(n + 1) + " of " +
+        std::to_string(SheetsNeeded(choice, static_cast<int>(labels.size()))) + " (" + sheet.name +
+        "): labels " + std::to_string(first) + " to " + std::to_string(last) + ".";
     ShowField(kScreenColumns, summary.substr(0, kScreenColumns), kSummaryRow, 0);
-    PaintArea(kSummaryRow, 0, kSummaryRow, kScreenColumns - 1,
-              misfits.empty() ? kRoleNormal : kRoleEmphasis);
+    if (!misfits.empty()) {
+        const std::string named =
+            "  " + std::to_string(misfits.size()) +
+            (misfits.size() == 1 ? " line is" : " lines are") +
+            " too long for the label and cut: " + DescribeMisfit(misfits.front());
+        ShowField(kScreenColumns, named.substr(0, kScreenColumns), kMisfitRow, 0);
+        PaintArea(kMisfitRow, 0, kMisfitRow, kScreenColumns - 1, kRoleEmphasis);
+    }
     HideCursor();
     RefreshScreen();
 }
@@ -195,12 +199,13 @@ bool PreviewRun(const SheetChoice& choice, const std::vector<SheetLabel>& labels
     }
 }
 
-// Hands a drawing to the printer and names the file it became.
-void DrawJob(const PdfDrawing& drawing) {
+// Hands a drawing to the printer, the job named after the list and suffix,
+// and names the file it became.
+void DrawJob(const PdfDrawing& drawing, std::string_view suffix) {
     Status outcome = Status::CarryOn;
     EnsurePrinterReady(outcome);
     if (outcome == Status::Cancelled) return;
-    NameJobAfterList();
+    NameJobAfterList(suffix);
     PrinterDrawJob(drawing);
     const std::string document = PrinterLastDocument();
     if (!document.empty()) ShowDocumentMessage(document);
@@ -350,7 +355,7 @@ void LabelSheetDialogue(const PickedFields& fields, int lines, Status& status) {
             ShowHelp();
         } else if (ext == Scan::F5) {
             KeepSheetChoice(choice);
-            DrawJob(AlignmentPage(choice));
+            DrawJob(AlignmentPage(choice), "-alignment");
         } else if (ext == Scan::F10) {
             KeepSheetChoice(choice);
             std::vector<SheetMisfit> misfits;
@@ -359,7 +364,7 @@ void LabelSheetDialogue(const PickedFields& fields, int lines, Status& status) {
             ClearScreen();
             ShowCatalogueText(95);
             RefreshScreen();
-            DrawJob(drawing);
+            DrawJob(drawing, {});
             status = Status::Done;
             return;
         } else {

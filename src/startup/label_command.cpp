@@ -196,7 +196,8 @@ int RunLabelsCommand(const std::vector<std::string_view>& args,
     if (!WriteDrawingPdfFile(o.output, drawing, error))
         return Refuse(o.output + ": " + error, kExitFailure);
     for (const SheetMisfit& m : misfits)
-        WriteToStandardError("rosterix: warning: " + Cp437ToUtf8(DescribeMisfit(m)) + "\n");
+        WriteToStandardError("rosterix: warning: too long for its label and cut: " +
+                             Cp437ToUtf8(DescribeMisfit(m)) + "\n");
     return kExitOk;
 }
 

@@ -148,8 +148,7 @@ TEST(LabelSheets, LongValuesShrinkAndAValueThatStillDoesNotFitIsNamed) {
     ASSERT_EQ(misfits.size(), 1u);
     EXPECT_EQ(misfits[0].record, 3);
     EXPECT_EQ(misfits[0].line, 2);
-    EXPECT_EQ(DescribeMisfit(misfits[0]),
-              "record 3, line 2: \"" + std::string(40, 'W') + "\" does not fit its label");
+    EXPECT_EQ(DescribeMisfit(misfits[0]), "record 3, line 2: \"" + std::string(40, 'W') + "\"");
     // The cut line fills its label's text area and no more.
     const LabelRectangle area = TextArea(*s, PositionRectangle(*s, false, 3));
     const PdfText& cut = d.pages[0].texts[5];

@@ -16,7 +16,7 @@ namespace {
 // labels that touch may then seem to overlap by that much.
 constexpr double kTolerance = 0.005;
 constexpr int kMostColumns = 10;
-constexpr int kMostRows = 30;
+constexpr int kMostRows = 20; // the preview shows a sheet's rows on 20 screen rows
 
 std::optional<double> ParseMillimetres(const std::string& token) {
     if (token.empty() || token.size() > 12) return std::nullopt;
