@@ -21,6 +21,7 @@
 #include "storage/list_file.h"
 #include "storage/record_cache.h"
 #include "storage/record_transfer.h"
+#include "support/free_sectors.h"
 #include "support/test_home.h"
 
 namespace {
@@ -91,7 +92,7 @@ void SelectIntoNewList(benchmark::State& state) {
     for (FieldList* list : {&NameMap, &ChosenNames}) InitialiseFieldList(*list, kNameCapacity);
     for (FieldList* list : {&LoadBuf, &SaveBuf, &WorkRec, &KeyRec})
         InitialiseFieldList(*list, kValueCapacity);
-    FreeSectorCounter = PlentyFree;
+    const test::FreeSectorStandIn standIn{PlentyFree};
     DataDrive = 'B';
     home.write('B', "LIST.DOC", FullList());
     const auto newList = home.drive('B') / "NEW.DOC";
@@ -110,7 +111,6 @@ void SelectIntoNewList(benchmark::State& state) {
     }
     if (!std::filesystem::exists(newList)) state.SkipWithError("no new list was written");
     bench::ReportTransfers(state, total);
-    FreeSectorCounter = CountFreeSectors;
 }
 
 BENCHMARK(SelectIntoNewList)

@@ -9,6 +9,7 @@
 #include "platform/headless.h"
 #include "platform/keys.h"
 #include "startup/main_program.h"
+#include "support/free_sectors.h"
 #include "support/test_home.h"
 
 namespace {
@@ -46,14 +47,13 @@ void KeyAFullList(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         test::TestHome home;
-        FreeSectorCounter = PlentyOfRoom;
+        const test::FreeSectorStandIn standIn{PlentyOfRoom};
         Script();
         state.ResumeTiming();
         MainProgram();
         state.PauseTiming();
         if (HeadlessKeysLeft() != 0 || home.read('B', "BENCH.DOC").size() != (kRecords + 2) * 512u)
             state.SkipWithError("the list was not keyed as scripted");
-        FreeSectorCounter = CountFreeSectors;
         state.ResumeTiming();
     }
     // Seconds per record (the inverse of records per second).

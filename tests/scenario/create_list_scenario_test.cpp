@@ -10,6 +10,7 @@
 #include "platform/file_routines.h"
 #include "platform/headless.h"
 #include "platform/keys.h"
+#include "support/free_sectors.h"
 #include "support/list_fixture.h"
 #include "support/session.h"
 #include "support/small_drive.h"
@@ -30,11 +31,10 @@ class CreateListScenario : public ::testing::Test {
   protected:
     void SetUp() override {
         freeSectors = 1000;
-        FreeSectorCounter = FakeFree;
         s.Press(Scan::F1); // leave the opening screen
         today = test::HeaderDateToday();
     }
-    void TearDown() override { FreeSectorCounter = CountFreeSectors; }
+    test::FreeSectorStandIn standIn{FakeFree};
 
     // Main-menu choice 1 up to the field-name form: name, number, accept.
     void Create(std::string_view name, int fields) {
@@ -196,7 +196,7 @@ TEST_F(CreateListScenario, ALongListTakesOnlyWhatTheLimitAllows) {
         return screen.find("No more records can be added") != std::string::npos;
     });
     ASSERT_NE(full, screens.end());
-    EXPECT_EQ(full->substr(24 * 81 + 51, 3), "0  ");
+    EXPECT_EQ(test::Session::TextAt(*full, 24, 51, 3), "0  ");
 }
 
 TEST_F(CreateListScenario, ARecordTooLongForItsBlockIsRefusedUntilShortened) {
@@ -228,9 +228,10 @@ TEST_F(CreateListScenario, ARecordTooLongForItsBlockIsRefusedUntilShortened) {
     EXPECT_EQ(File("LONG.DOC"),
               ListFileBytes("LONG", today, today, names, {first, std::vector<std::string>(10)}));
     // Block 106, with the number over its blank cells at (12,37).
-    EXPECT_EQ(s.At(refused).substr(10 * 81 + 10, 60), test::RenderBlock(106).rows.at(2))
+    EXPECT_EQ(test::Session::TextAt(s.At(refused), 10, 10, 60), test::RenderBlock(106).rows.at(2))
         << "the user was told why";
-    EXPECT_EQ(s.At(refused).substr(12 * 81 + 37, 3), "108") << "530 - 422 characters to take out";
+    EXPECT_EQ(test::Session::TextAt(s.At(refused), 12, 37, 3), "108")
+        << "530 - 422 characters to take out";
     EXPECT_TRUE(test::ScreenShowsBlock(s.At(question), 6)) << "back at the question";
 }
 
@@ -245,7 +246,7 @@ TEST_F(CreateListScenario, OnANearlyFullDriveTheRecordsOfferedAreTheRecordsSaved
     const bool ran = test::RunOnSmallDrive(
         folder, 64,
         [&]() -> int {
-            FreeSectorCounter = CountFreeSectors; // the real free space of the tmpfs
+            const test::FreeSectorStandIn realCount{CountFreeSectors}; // the tmpfs's free space
             home.write('B', "OLD.DOC",
                        ListFileBytes("OLD", "01-02-03", "01-02-03", {"N"}, records));
             // The largest save that fits: the header, the ten records and n more.
@@ -259,7 +260,7 @@ TEST_F(CreateListScenario, OnANearlyFullDriveTheRecordsOfferedAreTheRecordsSaved
             s.LeaveProgram();
             s.RunProgram();
             const std::string figure = std::to_string(n);
-            const std::string shown = s.At(form).substr(24 * 81 + 51, 3);
+            const std::string shown = test::Session::TextAt(s.At(form), 24, 51, 3);
             if (shown.substr(0, figure.size()) != figure ||
                 (figure.size() < 3 &&
                  std::isdigit(static_cast<unsigned char>(shown[figure.size()]))))

@@ -14,8 +14,10 @@
 #include "startup/main_program.h"
 #include "storage/record_search.h"
 #include "storage/record_transfer.h"
+#include "support/free_sectors.h"
 #include "support/list_fixture.h"
 #include "support/screen_probe.h"
+#include "support/session.h"
 #include "support/test_home.h"
 
 namespace rx {
@@ -56,52 +58,24 @@ Records Numbered(int count, int n, std::size_t width = 6) {
 class MaintenanceScenario : public ::testing::Test {
   protected:
     void SetUp() override {
-        FreeSectorCounter = FakeFree;
-        HeadlessRecordScreens(true);
-        HeadlessPushScan(Scan::F1); // leave the opening screen
+        session.Press(Scan::F1); // leave the opening screen
         today = test::HeaderDateToday();
     }
-    void TearDown() override {
-        FreeSectorCounter = CountFreeSectors;
-        SetMachineMemoryKb(kDefaultMachineMemoryKb);
-    }
+    void TearDown() override { SetMachineMemoryKb(kDefaultMachineMemoryKb); }
 
-    void Type(std::string_view s) { HeadlessPushText(s); } // "\r" is Enter
-    void Key(uint16_t scan, int times = 1) {
-        for (int i = 0; i < times; ++i) HeadlessPushScan(scan);
-    }
-    void Esc() { HeadlessPushKey(Char::Esc); }
     // Maintenance choice c on list name, the dialogue accepted.
     void Choose(char c, std::string_view name) {
-        Type(std::string("4\r") + c + "\r");
-        Type(name);
-        Type("\r\r");
+        session.Type(std::string("4\r") + c + "\r");
+        session.Type(name);
+        session.Type("\r\r");
     }
-    void Leave() { Type("6\r7\r2\r"); } // maintenance menu, main menu, exit
-    void Run() {
-        HeadlessSetExhaustedLimit(0);
-        MainProgram();
-        EXPECT_EQ(HeadlessKeysLeft(), 0u);
-    }
+    void Leave() { session.Type("6\r7\r2\r"); } // maintenance menu, main menu, exit
     void Put(const std::string& name, const Bytes& file) { home.write('B', name, file); }
     Bytes File(const std::string& name) { return home.read('B', name); }
-    // The index of the first key read from `from` on whose screen showed text.
-    int SeenWith(const std::string& text, int from = 0) const {
-        const auto& screens = HeadlessScreensAtReads();
-        for (std::size_t k = static_cast<std::size_t>(from); k < screens.size(); ++k)
-            if (screens[k].find(text) != std::string::npos) return static_cast<int>(k);
-        return -1;
-    }
-    // The index of the first key read at which the screen showed text at (r, c).
-    int SeenAt(int r, int c, const std::string& text, int from = 0) const {
-        const auto& screens = HeadlessScreensAtReads();
-        for (std::size_t k = static_cast<std::size_t>(from); k < screens.size(); ++k)
-            if (test::Seen(k, r, c, static_cast<int>(text.size())) == text)
-                return static_cast<int>(k);
-        return -1;
-    }
 
     test::TestHome home;
+    test::FreeSectorStandIn standIn{FakeFree};
+    test::Session session;
     std::string today;
 };
 
@@ -113,28 +87,28 @@ TEST_F(MaintenanceScenario, AddTwoFieldsToASevenFieldList) {
     const Records old = Numbered(3, 7);
     Put("L7.DOC", ListFileBytes("L7", kOld, kOld, FieldNames(7), old));
     Choose('2', "L7");
-    Type("0\r4\r"); // refused: asked again without a message
-    Type("2\r");
-    Type("a\r");
-    Esc(); // out of the names: the new entries go, the count is asked again
-    Type("2\r");
-    Type("new8\rnew9\r\r"); // the names, then accept them
-    Type("v8\rv9");         // record 1: only the new fields are stops
-    Key(Scan::F10);
+    session.Type("0\r4\r"); // refused: asked again without a message
+    session.Type("2\r");
+    session.Type("a\r");
+    session.Esc(); // out of the names: the new entries go, the count is asked again
+    session.Type("2\r");
+    session.Type("new8\rnew9\r\r"); // the names, then accept them
+    session.Type("v8\rv9");         // record 1: only the new fields are stops
+    session.Press(Scan::F10);
     Leave();
-    Run();
+    session.RunProgram();
 
     // The room digit in the count question, and the field column of 7 names.
-    const int count = SeenWith("How many new fields");
+    const int count = session.FirstSeen("How many new fields");
     ASSERT_GE(count, 0);
     EXPECT_EQ(test::Seen(static_cast<std::size_t>(count), 15, 47, 1), "3");
     EXPECT_EQ(test::Seen(static_cast<std::size_t>(count), 10, 18, 7), "1 . F1 ");
     EXPECT_EQ(test::Seen(static_cast<std::size_t>(count), 16, 18, 7), "7 . F7 ");
     // After Esc in the names, the count question again, still with 7 names.
-    const int names = SeenWith("Type a name for each field", count);
+    const int names = session.FirstSeen("Type a name for each field", count);
     ASSERT_GE(names, 0);
     EXPECT_EQ(test::Seen(static_cast<std::size_t>(names), 16, 18, 3), "8 .");
-    const int again = SeenWith("How many new fields", names);
+    const int again = session.FirstSeen("How many new fields", names);
     ASSERT_GE(again, 0);
     EXPECT_EQ(test::Seen(static_cast<std::size_t>(again), 15, 47, 1), "3");
     EXPECT_EQ(test::Seen(static_cast<std::size_t>(again), 17, 18, 3), "   ");
@@ -154,16 +128,16 @@ TEST_F(MaintenanceScenario, ANewFieldNamedAsAnotherIsRefusedWhereOldTwinsStay) {
     const Records old = {{"Ann", "Lee"}};
     Put("TWIN.DOC", ListFileBytes("TWIN", kOld, kOld, {"NAME", "NAME"}, old));
     Choose('2', "TWIN");
-    Type("1\r");
-    Type("name\r\r"); // refused
-    Type(" ");        // the message; back to name 3
-    Key(Scan::End);
-    Type("\b\b\b\btown\r\r");
-    Type("Leeds");
-    Key(Scan::F10);
+    session.Type("1\r");
+    session.Type("name\r\r"); // refused
+    session.Type(" ");        // the message; back to name 3
+    session.Press(Scan::End);
+    session.Type("\b\b\b\btown\r\r");
+    session.Type("Leeds");
+    session.Press(Scan::F10);
     Leave();
-    Run();
-    EXPECT_GE(SeenWith("Another field already has this name."), 0);
+    session.RunProgram();
+    EXPECT_GE(session.FirstSeen("Another field already has this name."), 0);
     ExpectSameFile(File("TWIN.DOC"), ListFileBytes("TWIN", kOld, kOld, {"NAME", "NAME", "TOWN"},
                                                    {{"Ann", "Lee", "Leeds"}}));
 }
@@ -172,10 +146,10 @@ TEST_F(MaintenanceScenario, ATenFieldListGetsNoMoreFields) {
     const Bytes file = ListFileBytes("L10", kOld, kOld, FieldNames(10), Numbered(2, 10));
     Put("L10.DOC", file);
     Choose('2', "L10");
-    Type("x"); // message 39: any key
+    session.Type("x"); // message 39: any key
     Leave();
-    Run();
-    EXPECT_GE(SeenAt(10, 13, "This list already has 10 fields"), 0);
+    session.RunProgram();
+    EXPECT_GE(session.FirstSeenAt(10, 13, "This list already has 10 fields"), 0);
     ExpectSameFile(File("L10.DOC"), file);
 }
 
@@ -185,13 +159,13 @@ TEST_F(MaintenanceScenario, AddingAFieldRewritesEveryRecord) {
     const Records old = Numbered(50, 2);
     Put("FIFTY.DOC", ListFileBytes("FIFTY", kOld, kOld, FieldNames(2), old));
     Choose('2', "FIFTY");
-    Type("1\rextra\r\r");
-    Key(Scan::CtrlEnd);
-    Key(Scan::PgUp, 46);
-    Type("four");
-    Key(Scan::F10);
+    session.Type("1\rextra\r\r");
+    session.Press(Scan::CtrlEnd);
+    session.Press(Scan::PgUp, 46);
+    session.Type("four");
+    session.Press(Scan::F10);
     Leave();
-    Run();
+    session.RunProgram();
     Records want = old;
     for (auto& r : want) r.push_back("");
     want[3][2] = "four";
@@ -211,13 +185,13 @@ TEST_F(MaintenanceScenario, NewFieldsThatWouldCutAFullRecordAreRefused) {
     const Bytes file = ListFileBytes("NEAR", kOld, kOld, names, old);
     Put("NEAR.DOC", file);
     Choose('2', "NEAR");
-    Type("2\rnewfld01\rnewfld02\r\r");
-    Type("x"); // message 144: any key
-    Type("1\rn\r\r");
-    Key(Scan::F10);
+    session.Type("2\rnewfld01\rnewfld02\r\r");
+    session.Type("x"); // message 144: any key
+    session.Type("1\rn\r\r");
+    session.Press(Scan::F10);
     Leave();
-    Run();
-    EXPECT_GE(SeenAt(10, 13, "A record of this list is too full"), 0);
+    session.RunProgram();
+    EXPECT_GE(session.FirstSeenAt(10, 13, "A record of this list is too full"), 0);
     Records want = old;
     for (auto& r : want) r.push_back("");
     names.push_back("N");
@@ -228,19 +202,19 @@ TEST_F(MaintenanceScenario, DeletingFieldsTwoAndFourOfFiveKeepsTheRestInOrder) {
     const Records old = Numbered(4, 5);
     Put("FIVE.DOC", ListFileBytes("FIVE", kOld, kOld, FieldNames(5), old));
     Choose('3', "FIVE");
-    Key(Scan::F10); // nothing picked: the picker again
+    session.Press(Scan::F10); // nothing picked: the picker again
     for (int i = 0; i < 5; ++i) {
-        Key(Scan::F4);
-        Key(Scan::Down);
+        session.Press(Scan::F4);
+        session.Press(Scan::Down);
     }
-    Key(Scan::F10); // every field picked: the picker again
-    Key(Scan::Down);
-    Key(Scan::F4);
-    Key(Scan::Down, 2);
-    Key(Scan::F4);
-    Key(Scan::F10);
+    session.Press(Scan::F10); // every field picked: the picker again
+    session.Press(Scan::Down);
+    session.Press(Scan::F4);
+    session.Press(Scan::Down, 2);
+    session.Press(Scan::F4);
+    session.Press(Scan::F10);
     Leave();
-    Run();
+    session.RunProgram();
     Records want;
     for (const auto& r : old) want.push_back({r[0], r[2], r[4]});
     ExpectSameFile(File("FIVE.DOC"), ListFileBytes("FIVE", kOld, kOld, {"F1", "F3", "F5"}, want));
@@ -248,7 +222,7 @@ TEST_F(MaintenanceScenario, DeletingFieldsTwoAndFourOfFiveKeepsTheRestInOrder) {
     int shown = 0;
     for (const std::string& s : HeadlessScreensAtReads())
         if (s.find("Mark the fields to delete.") != std::string::npos &&
-            s.substr(8 * 81 + 31, 1) == " " && s.substr(12 * 81 + 31, 1) == " ")
+            test::Session::TextAt(s, 8, 31, 1) == " " && test::Session::TextAt(s, 12, 31, 1) == " ")
             ++shown;
     EXPECT_GE(shown, 3);
 }
@@ -257,18 +231,18 @@ TEST_F(MaintenanceScenario, ChangingPickedFieldsOnly) {
     const Records old = Numbered(3, 3);
     Put("UPD.DOC", ListFileBytes("UPD", kOld, kOld, FieldNames(3), old));
     Choose('1', "UPD");
-    Key(Scan::Down);
-    Key(Scan::F4);      // field 2 only
-    Key(Scan::F10);     // the browse: the cursor starts in field 2
-    Type("two\r");      // the only stop: Enter leaves the form and stores the record
-    Key(Scan::F10);     // record 2 shown: leave
-    Type("1\rUPD\r\r"); // again, from the maintenance menu
-    Key(Scan::F6);      // every field
-    Key(Scan::F10);
-    Type("one");
-    Key(Scan::F10);
+    session.Press(Scan::Down);
+    session.Press(Scan::F4);    // field 2 only
+    session.Press(Scan::F10);   // the browse: the cursor starts in field 2
+    session.Type("two\r");      // the only stop: Enter leaves the form and stores the record
+    session.Press(Scan::F10);   // record 2 shown: leave
+    session.Type("1\rUPD\r\r"); // again, from the maintenance menu
+    session.Press(Scan::F6);    // every field
+    session.Press(Scan::F10);
+    session.Type("one");
+    session.Press(Scan::F10);
     Leave();
-    Run();
+    session.RunProgram();
     Records want = old;
     want[0][0] = "one" + old[0][0].substr(3);
     want[0][1] = "two" + old[0][1].substr(3);
@@ -281,34 +255,34 @@ TEST_F(MaintenanceScenario, FindingATextAndTheNextOne) {
     const Bytes file = ListFileBytes("PEOPLE", kOld, kOld, {"NAME", "TOWN"}, people);
     Put("PEOPLE.DOC", file);
     Choose('4', "PEOPLE");
-    Key(Scan::F10); // no field picked: the bell and the picker again
-    Key(Scan::F4);
-    Key(Scan::F10);
-    Type("smi\r"); // record 1
-    Key(Scan::F8); // record 3
-    Key(Scan::F8); // no further: message 87, record 3 stays
-    Type("x");
-    Esc();         // back to the text
-    Type("xyz\r"); // in no name
-    Type("x");     // message 58, then record 1
-    Esc();
-    Esc(); // back to the field choice
-    Esc(); // back to the list name
-    Esc(); // back to the menu
+    session.Press(Scan::F10); // no field picked: the bell and the picker again
+    session.Press(Scan::F4);
+    session.Press(Scan::F10);
+    session.Type("smi\r");   // record 1
+    session.Press(Scan::F8); // record 3
+    session.Press(Scan::F8); // no further: message 87, record 3 stays
+    session.Type("x");
+    session.Esc();         // back to the text
+    session.Type("xyz\r"); // in no name
+    session.Type("x");     // message 58, then record 1
+    session.Esc();
+    session.Esc(); // back to the field choice
+    session.Esc(); // back to the list name
+    session.Esc(); // back to the menu
     Leave();
-    Run();
+    session.RunProgram();
     auto formAt = [&](int k) {
         return test::Seen(static_cast<std::size_t>(k), 9, 27, 11) + "|" +
                test::Seen(static_cast<std::size_t>(k), 24, 76, 3);
     };
-    const int first = SeenAt(16, 3, "F8");
+    const int first = session.FirstSeenAt(16, 3, "F8");
     ASSERT_GE(first, 0);
     EXPECT_EQ(formAt(first), "John Smith |1  ");
     EXPECT_EQ(formAt(first + 1), "Mo Smithers|3  ");
-    const int none = SeenAt(10, 13, "No further record", first);
+    const int none = session.FirstSeenAt(10, 13, "No further record", first);
     ASSERT_GE(none, 0);
     EXPECT_EQ(formAt(none + 1), "Mo Smithers|3  ");
-    const int missing = SeenAt(10, 13, "No record holds this text", none);
+    const int missing = session.FirstSeenAt(10, 13, "No record holds this text", none);
     ASSERT_GE(missing, 0);
     EXPECT_EQ(formAt(missing + 1), "John Smith |1  ");
     EXPECT_GE(HeadlessBellCount(), 1);
@@ -322,25 +296,25 @@ TEST_F(MaintenanceScenario, FindingATextInEveryFieldPutsTheCursorWhereItIs) {
     const Bytes file = ListFileBytes("PEOPLE", kOld, kOld, {"NAME", "TOWN"}, people);
     Put("PEOPLE.DOC", file);
     Choose('4', "PEOPLE");
-    Key(Scan::F6); // every field
-    Key(Scan::F10);
-    Type("smi\r"); // record 1, in NAME
-    Key(Scan::F8); // record 2, in TOWN
-    Key(Scan::F8); // no further: message 87
-    Type("x");
-    Key(Scan::F10);
+    session.Press(Scan::F6); // every field
+    session.Press(Scan::F10);
+    session.Type("smi\r");   // record 1, in NAME
+    session.Press(Scan::F8); // record 2, in TOWN
+    session.Press(Scan::F8); // no further: message 87
+    session.Type("x");
+    session.Press(Scan::F10);
     Leave();
-    Run();
-    const int text = SeenAt(9, 13, "Every field");
+    session.RunProgram();
+    const int text = session.FirstSeenAt(9, 13, "Every field");
     ASSERT_GE(text, 0) << "the text screen names every field in place of one";
-    const int first = SeenAt(16, 3, "F8", text);
+    const int first = session.FirstSeenAt(16, 3, "F8", text);
     ASSERT_GE(first, 0);
     const auto& rows = HeadlessCursorRowsAtReads();
     EXPECT_EQ(test::Seen(static_cast<std::size_t>(first), 9, 27, 10), "John Smith");
     EXPECT_EQ(rows.at(static_cast<std::size_t>(first)), 9) << "the cursor in NAME";
     EXPECT_EQ(test::Seen(static_cast<std::size_t>(first + 1), 10, 27, 10), "Smithfield");
     EXPECT_EQ(rows.at(static_cast<std::size_t>(first + 1)), 10) << "the cursor in TOWN";
-    EXPECT_GE(SeenAt(10, 13, "No further record", first), 0);
+    EXPECT_GE(session.FirstSeenAt(10, 13, "No further record", first), 0);
     ExpectSameFile(File("PEOPLE.DOC"), file);
 }
 
@@ -349,20 +323,20 @@ TEST_F(MaintenanceScenario, FindingATextInEveryFieldPutsTheCursorWhereItIs) {
 TEST_F(MaintenanceScenario, F8WithoutAFurtherMatchStaysOnTheRecordShown) {
     Put("ABC.DOC", ListFileBytes("ABC", kOld, kOld, {"N"}, {{"alpha"}, {"beta"}, {"gamma"}}));
     Choose('4', "ABC");
-    Key(Scan::F4);
-    Key(Scan::F10);
-    Type("alp\r");
-    Key(Scan::PgDn); // beta
-    Key(Scan::F5);
-    Key(Scan::F10);  // deleted; gamma is shown
-    Key(Scan::PgUp); // alpha
-    Key(Scan::F8);   // no further match
-    Type("x");
-    Type("A");
-    Key(Scan::F10);
+    session.Press(Scan::F4);
+    session.Press(Scan::F10);
+    session.Type("alp\r");
+    session.Press(Scan::PgDn); // beta
+    session.Press(Scan::F5);
+    session.Press(Scan::F10);  // deleted; gamma is shown
+    session.Press(Scan::PgUp); // alpha
+    session.Press(Scan::F8);   // no further match
+    session.Type("x");
+    session.Type("A");
+    session.Press(Scan::F10);
     Leave();
-    Run();
-    const int none = SeenAt(10, 13, "No further record");
+    session.RunProgram();
+    const int none = session.FirstSeenAt(10, 13, "No further record");
     ASSERT_GE(none, 0);
     EXPECT_EQ(test::Seen(static_cast<std::size_t>(none + 1), 9, 27, 6), "alpha ");
     EXPECT_EQ(test::Seen(static_cast<std::size_t>(none + 1), 24, 76, 3), "1  ");
@@ -404,16 +378,16 @@ TEST_F(MaintenanceScenario, ACancelledBrowseLeavesTheFileAsItWas) {
             Choose(f.choice, "BIG");
             test::Push(f.start);
             for (int k = 0; k < kRecords; ++k) {
-                Type("Z");
-                Key(Scan::PgDn);
+                session.Type("Z");
+                session.Press(Scan::PgDn);
             }
-            Key(Scan::PgUp); // message 34 after the last record: go back
-            Esc();
-            Esc(); // give up the changes
+            session.Press(Scan::PgUp); // message 34 after the last record: go back
+            session.Esc();
+            session.Esc(); // give up the changes
             test::Push(f.back);
             Leave();
             const TransferCounts before = StorageTransfers;
-            Run();
+            session.RunProgram();
             const uint32_t written = StorageTransfers.recordsWritten - before.recordsWritten;
             if (kb == 150u) {
                 EXPECT_GT(written, 0u) << "evicted records were written";
@@ -434,22 +408,22 @@ TEST_F(MaintenanceScenario, ASavedSearchKeepsNothingOfAnEarlierCancelledBrowse) 
     const Records old = Numbered(kRecords, 7, 30);
     Put("BIG.DOC", ListFileBytes("BIG", kOld, kOld, FieldNames(7), old));
     Choose('4', "BIG");
-    Key(Scan::F4);
-    Key(Scan::F10);
-    Type("r1F1\r"); // record 1
+    session.Press(Scan::F4);
+    session.Press(Scan::F10);
+    session.Type("r1F1\r"); // record 1
     for (int k = 0; k < kRecords; ++k) {
-        Type("Z");
-        Key(Scan::PgDn);
+        session.Type("Z");
+        session.Press(Scan::PgDn);
     }
-    Key(Scan::PgUp); // message 34: back
-    Esc();
-    Esc();          // give up: back to the text
-    Type("r2F1\r"); // record 2
-    Type("Y");
-    Key(Scan::F10);
+    session.Press(Scan::PgUp); // message 34: back
+    session.Esc();
+    session.Esc();          // give up: back to the text
+    session.Type("r2F1\r"); // record 2
+    session.Type("Y");
+    session.Press(Scan::F10);
     Leave();
     const TransferCounts before = StorageTransfers;
-    Run();
+    session.RunProgram();
     EXPECT_GT(StorageTransfers.recordsWritten - before.recordsWritten, 3u)
         << "more than the save's one record and header: the first browse's evictions";
     Records want = old;
@@ -458,12 +432,12 @@ TEST_F(MaintenanceScenario, ASavedSearchKeepsNothingOfAnEarlierCancelledBrowse) 
 }
 
 TEST_F(MaintenanceScenario, TheMenuRingsForAWrongKeyAndEscReturns) {
-    Type("4\r9\r");
-    Esc();
-    Type("7\r2\r");
-    Run();
+    session.Type("4\r9\r");
+    session.Esc();
+    session.Type("7\r2\r");
+    session.RunProgram();
     EXPECT_EQ(HeadlessBellCount(), 1);
-    EXPECT_GE(SeenAt(0, 62, "List maintenance"), 0);
+    EXPECT_GE(session.FirstSeenAt(0, 62, "List maintenance"), 0);
 }
 
 } // namespace

@@ -13,6 +13,7 @@
 #include "platform/file_routines.h"
 #include "platform/headless.h"
 #include "platform/keys.h"
+#include "support/free_sectors.h"
 #include "support/list_fixture.h"
 #include "support/session.h"
 #include "support/small_drive.h"
@@ -57,7 +58,8 @@ class SaveRoomScenario : public ::testing::Test {
         std::filesystem::create_directories(home.drive('C'));
         s.Press(Scan::F1); // leave the opening screen
     }
-    void TearDown() override { FreeSectorCounter = CountFreeSectors; }
+    // Whatever counter a test puts in place, the real count comes back after it.
+    test::FreeSectorStandIn standIn{CountFreeSectors};
 
     test::TestHome home;
     test::Session s;
@@ -80,7 +82,7 @@ TEST_F(SaveRoomScenario, EveryRewritingFunctionRefusesAListItsDriveCannotSaveAga
         const bool ran = test::RunOnSmallDrive(
             home.drive('B').string(), 64,
             [&]() -> int {
-                FreeSectorCounter = CountFreeSectors;
+                const test::FreeSectorStandIn realCount{CountFreeSectors};
                 home.write('B', "AA.DOC", list);
                 s.Type(std::string("4\r") + c.choice + "\raa\r\r");
                 s.Type("x");         // the message: any key
@@ -108,7 +110,7 @@ TEST_F(SaveRoomScenario, AnAppendCountsTheCopyOfTheFirstList) {
     const bool ran = test::RunOnSmallDrive(
         home.drive('C').string(), 64,
         [&]() -> int {
-            FreeSectorCounter = CountFreeSectors;
+            const test::FreeSectorStandIn realCount{CountFreeSectors};
             home.write('C', "AA.DOC", first);
             home.write('B', "BB.DOC", second);
             if (!test::FileFits(home.drive('C').string(), 60 * 512)) return 9;
@@ -135,7 +137,7 @@ TEST_F(SaveRoomScenario, ARenameOnOneDriveNeedsNoRoom) {
     const bool ran = test::RunOnSmallDrive(
         home.drive('B').string(), 64,
         [&]() -> int {
-            FreeSectorCounter = CountFreeSectors;
+            const test::FreeSectorStandIn realCount{CountFreeSectors};
             home.write('B', "AA.DOC", list);
             if (test::FileFits(home.drive('B').string(), list.size())) return 9;
             s.Type("5\r3\raa\rzz\r\r"); // file utilities, rename AA to ZZ
@@ -176,7 +178,7 @@ TEST_F(SaveRoomScenario, MessageEightySixFollowsOnlyASaveThatSucceeded) {
         HeadlessRecordScreens(true);
         test::Session run;
         freeSectors = 6; // the copy of the list (5) and one record
-        FreeSectorCounter = FakeFree;
+        const test::FreeSectorStandIn fake{FakeFree};
         run.Press(Scan::F1);
         run.Type("2\raa\r\r"); // add records to AA
         run.Type("r4\rx\r\r"); // one record; the room is used up

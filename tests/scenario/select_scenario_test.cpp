@@ -12,8 +12,10 @@
 #include "platform/headless.h"
 #include "platform/keys.h"
 #include "startup/main_program.h"
+#include "support/free_sectors.h"
 #include "support/list_fixture.h"
 #include "support/screen_probe.h"
+#include "support/session.h"
 #include "support/test_home.h"
 
 namespace rx {
@@ -47,43 +49,31 @@ uint32_t FakeFree(int) {
     return 1000;
 }
 
-// Rows of the screen text of HeadlessScreensAtReads.
+// n characters of a recorded screen from (row, column).
 std::string At(const std::string& screen, int row, int column, int n) {
-    return screen.substr(static_cast<std::size_t>(row * 81 + column), static_cast<std::size_t>(n));
+    return test::Session::TextAt(screen, row, column, n);
 }
 
 class SelectScenario : public ::testing::Test {
   protected:
     void SetUp() override {
-        FreeSectorCounter = FakeFree;
-        HeadlessRecordScreens(true);
-        HeadlessPushScan(Scan::F1); // leave the opening screen
+        session.Press(Scan::F1); // leave the opening screen
         source = test::ListFileBytes("SOURCE", "01-02-26", "03-04-26", kNames, TenRecords());
         home.write('B', "SOURCE.DOC", source);
     }
-    void TearDown() override { FreeSectorCounter = CountFreeSectors; }
-
-    void Type(std::string_view s) { HeadlessPushText(s); } // "\r" is Enter
-    void Key(uint16_t scan) { HeadlessPushScan(scan); }
-    void Esc() { HeadlessPushKey(Char::Esc); }
     // Utilities choice 1 and the two list names, accepted.
-    void Begin() { Type("5\r1\rSOURCE\rNEW\r\r"); }
+    void Begin() { session.Type("5\r1\rSOURCE\rNEW\r\r"); }
     // Picks the fields on these lines of the picker (1-based), in order.
     void Fields(const std::vector<int>& lines) {
         int at = 1;
         for (int line : lines) {
-            for (; at < line; ++at) Key(Scan::Down);
-            for (; at > line; --at) Key(Scan::Up);
-            Key(Scan::F4);
+            for (; at < line; ++at) session.Press(Scan::Down);
+            for (; at > line; --at) session.Press(Scan::Up);
+            session.Press(Scan::F4);
         }
-        Key(Scan::F10);
+        session.Press(Scan::F10);
     }
-    void Leave() { Type("6\r7\r2\r"); }
-    void Run() {
-        HeadlessSetExhaustedLimit(0);
-        MainProgram();
-        EXPECT_EQ(HeadlessKeysLeft(), 0u);
-    }
+    void Leave() { session.Type("6\r7\r2\r"); }
     Bytes NewList(const std::vector<int>& records) const {
         return test::ListFileBytes("NEW", "01-02-26", "03-04-26", kNames, Pick(records));
     }
@@ -100,17 +90,19 @@ class SelectScenario : public ::testing::Test {
     static bool CriteriaForm(const std::string& s) { return test::ScreenShowsBlock(s, 73); }
 
     test::TestHome home;
+    test::FreeSectorStandIn standIn{FakeFree};
+    test::Session session;
     Bytes source;
 };
 
 TEST_F(SelectScenario, OneConditionCopiesTheMatchingRecordsIntoTheNewList) {
     Begin();
-    Fields({2});    // CITY
-    Key(Scan::F10); // word 1
-    Type("paris");
-    Key(Scan::F10);
+    Fields({2});              // CITY
+    session.Press(Scan::F10); // word 1
+    session.Type("paris");
+    session.Press(Scan::F10);
     Leave();
-    Run();
+    session.RunProgram();
     EXPECT_EQ(home.read('B', "NEW.DOC"), NewList({3, 7, 8}));
     EXPECT_EQ(home.read('B', "SOURCE.DOC"), source);
     // A one-line table stands on row 10: the name, its operator, no connective.
@@ -131,11 +123,11 @@ TEST_F(SelectScenario, AValueTypedWithAccentsMatchesItsLetterInEitherCase) {
     home.write('B', "SOURCE.DOC", source);
     Begin();
     Fields({1});
-    Key(Scan::F10);
-    Type("\x82mond");
-    Key(Scan::F10);
+    session.Press(Scan::F10);
+    session.Type("\x82mond");
+    session.Press(Scan::F10);
     Leave();
-    Run();
+    session.RunProgram();
     EXPECT_EQ(home.read('B', "NEW.DOC"),
               test::ListFileBytes("NEW", "01-02-26", "03-04-26", kNames, {people[0], people[1]}));
     const auto forms = Screens(CriteriaForm);
@@ -146,18 +138,18 @@ TEST_F(SelectScenario, AValueTypedWithAccentsMatchesItsLetterInEitherCase) {
 TEST_F(SelectScenario, F3ChoosesTheOperatorAndEscInItsListKeepsTheOldOne) {
     Begin();
     Fields({3}); // AMOUNT
-    Key(Scan::F10);
-    Key(Scan::F3);
-    Key(Scan::Down);
-    Key(Scan::Down);
-    Key(Scan::F10); // ">"
-    Key(Scan::F3);
-    Key(Scan::Down);
-    Esc(); // keeps ">"
-    Type("500");
-    Key(Scan::F10);
+    session.Press(Scan::F10);
+    session.Press(Scan::F3);
+    session.Press(Scan::Down);
+    session.Press(Scan::Down);
+    session.Press(Scan::F10); // ">"
+    session.Press(Scan::F3);
+    session.Press(Scan::Down);
+    session.Esc(); // keeps ">"
+    session.Type("500");
+    session.Press(Scan::F10);
     Leave();
-    Run();
+    session.RunProgram();
     EXPECT_EQ(home.read('B', "NEW.DOC"), NewList({6, 7, 8, 9, 10}));
     // While the list is open, the highlighted operator is echoed onto the
     // line; afterwards the line shows the operator taken.
@@ -175,27 +167,27 @@ TEST_F(SelectScenario, ThreeLinesJoinedByOrThenAnd) {
     // (CITY = PARIS OR AMOUNT > 850) AND NAME word 2 <> 7: records 3, 8, 9, 10.
     Begin();
     Fields({2, 3, 1});
-    for (int i = 0; i < 2; ++i) Key(Scan::Down);
-    Type("2"); // word 2 of NAME
-    Key(Scan::F10);
-    Type("paris");
-    Key(Scan::F4);
-    Key(Scan::Down);
-    Key(Scan::F10); // OR
-    Type("\r");     // to line 2
-    Key(Scan::F3);
-    Key(Scan::Down);
-    Key(Scan::Down);
-    Key(Scan::F10); // ">"
-    Type("850\r");  // to line 3
-    Key(Scan::F3);
-    for (int i = 0; i < 3; ++i) Key(Scan::Down);
-    Key(Scan::F10); // "<>"
-    Key(Scan::F4);  // the last line has no connective: nothing happens
-    Type("7");
-    Key(Scan::F10);
+    for (int i = 0; i < 2; ++i) session.Press(Scan::Down);
+    session.Type("2"); // word 2 of NAME
+    session.Press(Scan::F10);
+    session.Type("paris");
+    session.Press(Scan::F4);
+    session.Press(Scan::Down);
+    session.Press(Scan::F10); // OR
+    session.Type("\r");       // to line 2
+    session.Press(Scan::F3);
+    session.Press(Scan::Down);
+    session.Press(Scan::Down);
+    session.Press(Scan::F10); // ">"
+    session.Type("850\r");    // to line 3
+    session.Press(Scan::F3);
+    for (int i = 0; i < 3; ++i) session.Press(Scan::Down);
+    session.Press(Scan::F10); // "<>"
+    session.Press(Scan::F4);  // the last line has no connective: nothing happens
+    session.Type("7");
+    session.Press(Scan::F10);
     Leave();
-    Run();
+    session.RunProgram();
     EXPECT_EQ(home.read('B', "NEW.DOC"), NewList({3, 8, 9, 10}));
     const auto forms = Screens(CriteriaForm);
     ASSERT_FALSE(forms.empty());
@@ -214,21 +206,21 @@ TEST_F(SelectScenario, UpAndDownMoveBetweenTheLinesAndStopAtTheEnds) {
     // the shorter length; records 9 and 10.
     Begin();
     Fields({2, 3});
-    Key(Scan::F10);
-    Key(Scan::Up); // already on the first line
-    Type("paris");
-    Key(Scan::Down);
-    Key(Scan::F3);
-    Key(Scan::Down);
-    Key(Scan::Down);
-    Key(Scan::F10); // ">"
-    Type("850");
-    Key(Scan::Down); // already on the last line
-    Key(Scan::Up);
-    Type("lyon"); // over "paris"
-    Key(Scan::F10);
+    session.Press(Scan::F10);
+    session.Press(Scan::Up); // already on the first line
+    session.Type("paris");
+    session.Press(Scan::Down);
+    session.Press(Scan::F3);
+    session.Press(Scan::Down);
+    session.Press(Scan::Down);
+    session.Press(Scan::F10); // ">"
+    session.Type("850");
+    session.Press(Scan::Down); // already on the last line
+    session.Press(Scan::Up);
+    session.Type("lyon"); // over "paris"
+    session.Press(Scan::F10);
     Leave();
-    Run();
+    session.RunProgram();
     EXPECT_EQ(home.read('B', "NEW.DOC"), NewList({9, 10}));
     // The name area of the line being edited is highlighted: line 1 when Down
     // is pressed after "paris", line 2 at the next key.
@@ -249,20 +241,20 @@ TEST_F(SelectScenario, UpAndDownMoveBetweenTheLinesAndStopAtTheEnds) {
 TEST_F(SelectScenario, EscStepsBackOneScreenAtATimeAndTheFormStartsAfresh) {
     Begin();
     Fields({2});
-    Key(Scan::F10);
-    Type("lyon");
-    Key(Scan::F3);
-    Key(Scan::Down);
-    Key(Scan::F10); // "<"
-    Esc();          // criteria form -> words
-    Key(Scan::F10); // words -> the form again, empty and "="
-    Esc();          // -> words
-    Esc();          // -> fields
-    Key(Scan::F10); // nothing picked: the fields again
-    Esc();          // -> the list names
-    Esc();          // -> the utilities menu
+    session.Press(Scan::F10);
+    session.Type("lyon");
+    session.Press(Scan::F3);
+    session.Press(Scan::Down);
+    session.Press(Scan::F10); // "<"
+    session.Esc();            // criteria form -> words
+    session.Press(Scan::F10); // words -> the form again, empty and "="
+    session.Esc();            // -> words
+    session.Esc();            // -> fields
+    session.Press(Scan::F10); // nothing picked: the fields again
+    session.Esc();            // -> the list names
+    session.Esc();            // -> the utilities menu
     Leave();
-    Run();
+    session.RunProgram();
     EXPECT_FALSE(Exists("NEW.DOC"));
     EXPECT_EQ(home.read('B', "SOURCE.DOC"), source);
     // The first form as it was left, then the second one: empty and "=".

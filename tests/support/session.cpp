@@ -21,9 +21,11 @@ void Session::Type(std::string_view text) {
     pushed_ += text.size();
 }
 
-void Session::Press(uint16_t scan) {
-    HeadlessPushScan(scan);
-    ++pushed_;
+void Session::Press(uint16_t scan, int times) {
+    for (int i = 0; i < times; ++i) {
+        HeadlessPushScan(scan);
+        ++pushed_;
+    }
 }
 
 void Session::Enter() {
@@ -65,6 +67,21 @@ const std::string& Session::At(std::size_t k) const {
     if (k < screens.size()) return screens[k];
     ADD_FAILURE() << "no key read " << k;
     return kNoScreen;
+}
+
+int Session::FirstSeen(std::string_view text, std::size_t from) const {
+    const std::vector<std::string>& screens = HeadlessScreensAtReads();
+    for (std::size_t k = from; k < screens.size(); ++k)
+        if (screens[k].find(text) != std::string::npos) return static_cast<int>(k);
+    return -1;
+}
+
+int Session::FirstSeenAt(int row, int column, std::string_view text, std::size_t from) const {
+    const std::vector<std::string>& screens = HeadlessScreensAtReads();
+    for (std::size_t k = from; k < screens.size(); ++k)
+        if (TextAt(screens[k], row, column, static_cast<int>(text.size())) == text)
+            return static_cast<int>(k);
+    return -1;
 }
 
 } // namespace rx::test

@@ -19,8 +19,8 @@ class Session {
     // Records the screen at every key read.
     Session();
 
-    void Type(std::string_view text); // ordinary keys, one per byte; "\r" is Enter
-    void Press(uint16_t scan);        // an extended key
+    void Type(std::string_view text);         // ordinary keys, one per byte; "\r" is Enter
+    void Press(uint16_t scan, int times = 1); // an extended key, times over
     void Enter();
     void Esc();
     void Push(const Keys& keys);
@@ -46,6 +46,16 @@ class Session {
     // The screen recorded at key read k (a failure and an empty screen when
     // there was no such read).
     const std::string& At(std::size_t k) const;
+
+    // The first key read at or after from whose screen shows text anywhere, or
+    // at (row, column); -1 when none does.
+    int FirstSeen(std::string_view text, std::size_t from = 0) const;
+    int FirstSeenAt(int row, int column, std::string_view text, std::size_t from = 0) const;
+
+    // length characters of a recorded screen from (row, column); '\0's past its end.
+    static std::string TextAt(const std::string& screen, int row, int column, int length) {
+        return ScreenText(screen, row, column, length);
+    }
 
   private:
     void CheckKeysUsed() const;

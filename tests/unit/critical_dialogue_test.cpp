@@ -114,9 +114,9 @@ TEST_F(CriticalDialogueTest, ABoxUnderThePopUpNamesTheCauseAndTheFolder) {
         FcbAbandon(fcb);
         ASSERT_EQ(HeadlessScreensAtReads().size(), reads + (c.folderGone ? 1 : 2));
         const std::string& seen = HeadlessScreensAtReads()[reads];
-        const std::string row21 = seen.substr(21 * 81, 80);
+        const std::string row21 = test::ScreenText(seen, 21, 0, 80);
         if (c.block == 0) {
-            EXPECT_EQ(row21, before.substr(21 * 81, 80));
+            EXPECT_EQ(row21, test::ScreenText(before, 21, 0, 80));
         } else {
             // Shifted right with the pop-up: the box from column 8, the folder
             // from column 11.

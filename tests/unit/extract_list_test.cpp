@@ -22,6 +22,7 @@
 #include "storage/list_file.h"
 #include "storage/record_cache.h"
 #include "storage/record_transfer.h"
+#include "support/free_sectors.h"
 #include "support/list_fixture.h"
 #include "support/screen_probe.h"
 #include "support/test_home.h"
@@ -226,14 +227,11 @@ class ExtractListTest : public ::testing::Test {
         for (FieldList* list : {&LoadBuf, &SaveBuf, &WorkRec, &KeyRec})
             InitialiseFieldList(*list, kValueCapacity);
         freeSectors = 1000;
-        FreeSectorCounter = FakeFree;
         DataDrive = 'B';
         HeadlessRecordScreens(true);
     }
-    void TearDown() override {
-        FreeSectorCounter = CountFreeSectors;
-        SetMachineMemoryKb(kDefaultMachineMemoryKb);
-    }
+    void TearDown() override { SetMachineMemoryKb(kDefaultMachineMemoryKb); }
+    test::FreeSectorStandIn standIn{FakeFree};
     // Writes SOURCE.DOC, opens it as the dialogue leaves it and names the new list.
     void Source(const Strings& names, const Records& records) {
         source = test::ListFileBytes("SOURCE", kCreated, kUpdated, names, records);

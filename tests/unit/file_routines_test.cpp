@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "platform/file_routines.h"
 #include "platform/headless.h"
 #include "platform/home.h"
+#include "support/free_sectors.h"
 
 namespace fs = std::filesystem;
 
@@ -48,7 +50,6 @@ class FileRoutinesTest : public ::testing::Test {
     }
     void TearDown() override {
         InstallCriticalErrorHandler(nullptr);
-        FreeSectorCounter = CountFreeSectors;
         DataDrive = 'B';
         fs::remove_all(home_);
     }
@@ -134,7 +135,7 @@ uint32_t StandInCounter(int driveNumber) {
 }
 
 TEST_F(FileRoutinesTest, DataDriveFreeCountsTheDataDriveUpTo256) {
-    FreeSectorCounter = StandInCounter;
+    std::optional<test::FreeSectorStandIn> standIn(std::in_place, StandInCounter);
     const struct {
         char dataDrive;
         uint32_t sectors;
@@ -152,7 +153,7 @@ TEST_F(FileRoutinesTest, DataDriveFreeCountsTheDataDriveUpTo256) {
         EXPECT_EQ(DataDriveFreeCount, c.count);
     }
     // The real count of an existing drive.
-    FreeSectorCounter = CountFreeSectors;
+    standIn.reset();
     DataDrive = 'B';
     DataDriveFree();
     EXPECT_GT(DataDriveFreeCount, 0);

@@ -21,6 +21,7 @@
 #include "storage/field_list.h"
 #include "storage/list_file.h"
 #include "storage/record_transfer.h"
+#include "support/free_sectors.h"
 #include "support/list_fixture.h"
 #include "support/screen_probe.h"
 #include "support/test_home.h"
@@ -73,13 +74,10 @@ class FileUtilitiesTest : public ::testing::Test {
         InstallCriticalErrorHandler(GiveUp);
         InitialiseFieldList(NameMap, kNameCapacity); // as the program does at start-up
         for (FieldList* list : {&LoadBuf, &SaveBuf}) InitialiseFieldList(*list, kValueCapacity);
-        FreeSectorCounter = FakeFree;
         freeSectors = 1000;
     }
-    void TearDown() override {
-        FreeSectorCounter = CountFreeSectors;
-        InstallCriticalErrorHandler();
-    }
+    void TearDown() override { InstallCriticalErrorHandler(); }
+    test::FreeSectorStandIn standIn{FakeFree};
 
     // A fresh console and drives B and C holding exactly files.
     void Begin(const FileSet& files) {

@@ -123,7 +123,7 @@ TEST_F(LabelsTest, SevenRecordsThreeAcrossAreRowsOfThreeThreeAndOne) {
 
     const auto& screens = HeadlessScreensAtReads();
     EXPECT_TRUE(ScreenShowsBlock(HeadlessScreenText(), 95));
-    EXPECT_EQ(screens.at(screens.size() - 3).substr(23 * 81 + 36, 1), "5")
+    EXPECT_EQ(test::ScreenText(screens.at(screens.size() - 3), 23, 36, 1), "5")
         << "the picker shows its maximum";
 }
 
