@@ -35,6 +35,15 @@ struct ListCards {
 bool ReadListCards(const CardExportRequest& request, ListCards& out, CardUids& known,
                    std::string& error) {
     if (!ReadListContents(request.listName, request.drive, out.table, error)) return false;
+    if (const std::vector<std::string> unknown =
+            UnknownMappedFields(request.mapping, out.table.names);
+        !unknown.empty()) {
+        std::string fields;
+        for (const std::string& f : out.table.names) fields += (fields.empty() ? "" : ", ") + f;
+        error = "--map names " + unknown.front() + ", which is not a field of " + out.table.name +
+                " (" + fields + ")";
+        return false;
+    }
     if (!ReadCardUids(request.drive, out.table.name, known, error)) return false;
     out.uids = AssignCardUids(known, out.table.records);
     out.fields = InUtf8(out.table.names);

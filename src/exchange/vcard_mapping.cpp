@@ -22,6 +22,14 @@ constexpr std::array<std::string_view, 5> kNameComponents = {"family", "given", 
 constexpr std::array<std::string_view, 7> kAddressComponents = {
     "pobox", "extended", "street", "locality", "region", "code", "country"};
 constexpr int kFamily = 0, kGiven = 1, kAdditional = 2;
+// The properties of vCard 3.0 (RFC 2426) and 4.0 (RFC 6350) a field may be mapped to.
+constexpr std::array<std::string_view, 37> kProperties = {
+    "FN",     "N",     "NICKNAME",   "PHOTO",   "BDAY",   "ADR",       "LABEL",
+    "TEL",    "EMAIL", "MAILER",     "TZ",      "GEO",    "TITLE",     "ROLE",
+    "LOGO",   "ORG",   "CATEGORIES", "NOTE",    "PRODID", "REV",       "SORT-STRING",
+    "SOUND",  "URL",   "CLASS",      "KEY",     "KIND",   "GENDER",    "ANNIVERSARY",
+    "LANG",   "IMPP",  "MEMBER",     "RELATED", "CALURI", "CALADRURI", "FBURL",
+    "SOURCE", "XML"};
 constexpr std::string_view kExtensionPrefix = "X-ROSTERIX-";
 constexpr std::string_view kFieldsProperty = "X-ROSTERIX-FIELDS";
 // Between the names of X-ROSTERIX-FIELDS: a character no field name holds (they
@@ -180,6 +188,12 @@ bool ParseTarget(std::string_view text, VcardTarget& t, std::string& reason) {
             reason = t.property + " is written by the program itself";
             return false;
         }
+    if (t.property.substr(0, 2) != "X-" &&
+        std::find(kProperties.begin(), kProperties.end(), t.property) == kProperties.end()) {
+        reason =
+            t.property + " is not a vCard property (write an extension as X-" + t.property + ")";
+        return false;
+    }
     return true;
 }
 
@@ -228,6 +242,7 @@ bool ParseVcardMapping(std::string_view text, bool file, std::vector<FieldMappin
             return false;
         }
         FieldMapping m;
+        m.given = true;
         m.field = VcardUpcased(Trimmed(entry.substr(0, eq)));
         if (m.field.empty() || m.field.size() > 8) {
             error = "mapping " + where + ": a field name has 1 to 8 characters";
@@ -252,6 +267,19 @@ bool ParseVcardMapping(std::string_view text, bool file, std::vector<FieldMappin
     }
     mapping = std::move(given);
     return true;
+}
+
+std::vector<std::string> UnknownMappedFields(const std::vector<FieldMapping>& mapping,
+                                             const std::vector<std::string>& fields) {
+    std::vector<std::string> unknown;
+    for (const FieldMapping& m : mapping) {
+        if (!m.given) continue;
+        const bool known = std::any_of(fields.begin(), fields.end(), [&](const std::string& f) {
+            return VcardUpcased(f) == m.field;
+        });
+        if (!known) unknown.push_back(m.field);
+    }
+    return unknown;
 }
 
 std::string ExtensionProperty(std::string_view field) {

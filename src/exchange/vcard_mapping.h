@@ -23,6 +23,7 @@ struct FieldMapping {
     // Cards without X-ROSTERIX-FIELDS make this field when they hold its
     // property; false for FIRST and LAST, whose N only repeats FN.
     bool makesField = true;
+    bool given = false; // from --map or a mapping file, not the defaults
 };
 
 // The defaults: NAME, FULLNAME -> FN; FIRST, LAST -> N; STREET, CITY, TOWN,
@@ -36,6 +37,11 @@ const std::vector<FieldMapping>& DefaultVcardMapping();
 // false with the entry and the reason when an entry cannot be read.
 bool ParseVcardMapping(std::string_view text, bool file, std::vector<FieldMapping>& mapping,
                        std::string& error);
+
+// The given entries (--map) that name none of fields: an export refuses
+// them, as a misspelt field would otherwise silently move a value elsewhere.
+std::vector<std::string> UnknownMappedFields(const std::vector<FieldMapping>& mapping,
+                                             const std::vector<std::string>& fields);
 
 // The property of a field without an entry: X-ROSTERIX- and the name, each
 // character other than A-Z and 0-9 written as - and two hex digits.

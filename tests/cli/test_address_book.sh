@@ -15,6 +15,8 @@ cmp <("$program" export club) <("$program" export club2) || fail "vcard round tr
 "$program" export club --format vcard --map 'postcode=ADR.code;TYPE=home,mobile=' >"$tmp/map.vcf" || fail "--map"
 grep -q $'^ADR;TYPE=home:;;;;;01234;\r$' "$tmp/map.vcf" || fail "--map did not move POSTCODE"
 grep -q 'TYPE=cell' "$tmp/map.vcf" && fail "--map mobile= did not leave MOBILE out"
+"$program" export club --format vcard --map nope=FN >/dev/null 2>"$tmp/err"; [ $? -eq 1 ] || fail "--map of no field: exit is not 1"
+grep -q 'names NOPE, which is not a field of CLUB (NAME, POSTCODE' "$tmp/err" || fail "--map of no field said '$(cat "$tmp/err")'"
 "$program" export club --map 'x=ADR' >/dev/null 2>"$tmp/err"; [ $? -eq 1 ] || fail "a bad --map: exit is not 1"
 grep -q 'ADR needs a component' "$tmp/err" || fail "a bad --map said '$(cat "$tmp/err")'"
 

@@ -237,6 +237,7 @@ TEST(VcardMapping, EntriesAndTheirRefusals) {
         {"A=TEL;PREF=1", "only one TYPE=type may follow the property"},
         {"A=UID", "UID is written by the program itself"},
         {"A=T L", "\"T L\" is not the name of a property"},
+        {"A=BOGUS", "BOGUS is not a vCard property (write an extension as X-BOGUS)"},
     };
     for (const auto& b : bad) {
         std::vector<FieldMapping> m2 = DefaultVcardMapping();
