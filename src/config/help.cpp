@@ -6,7 +6,6 @@
 #include "config/settings.h"
 #include "platform/console.h"
 #include "platform/fcb.h"
-#include "platform/file_routines.h"
 #include "platform/keys.h"
 #include "screen/area_save.h"
 #include "screen/catalogue_text.h"

@@ -13,6 +13,7 @@
 #include "platform/fcb.h"
 #include "platform/file_routines.h"
 #include "screen/catalogue_text.h"
+#include "screen/field_column.h"
 #include "screen/form_input.h"
 #include "screen/screen_image.h"
 #include "screen/working_screen.h"
@@ -20,7 +21,6 @@
 #include "storage/list_file.h"
 #include "storage/record_cache.h"
 #include "storage/record_search.h"
-#include "storage/record_transfer.h"
 
 namespace rx {
 

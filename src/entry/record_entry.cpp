@@ -11,7 +11,6 @@
 #include "platform/console.h"
 #include "platform/file_routines.h"
 #include "platform/keys.h"
-#include "screen/catalogue.h"
 #include "screen/catalogue_text.h"
 #include "screen/form_input.h"
 #include "screen/screen_image.h"

@@ -4,7 +4,6 @@
 
 #include "common/types.h"
 #include "lists/list_browse.h"
-#include "storage/field_list.h"
 
 namespace rx {
 

@@ -3,6 +3,7 @@
 
 #include "common/colour_roles.h"
 #include "platform/file_routines.h"
+#include "screen/field_column.h"
 #include "screen/form_input.h"
 #include "screen/screen_image.h"
 #include "storage/list_file.h"

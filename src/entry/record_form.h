@@ -6,7 +6,6 @@
 #include <cstdint>
 
 #include "common/types.h"
-#include "screen/field_column.h"
 #include "storage/field_list.h"
 
 namespace rx {

@@ -12,7 +12,6 @@
 #include <string>
 #include <vector>
 
-#include "entry/create_list.h"
 #include "lists/list_name_dialogue.h"
 #include "platform/cp437.h"
 #include "platform/critical_error.h"

@@ -12,7 +12,6 @@
 #include "config/help.h"
 #include "config/printer_field.h"
 #include "lists/directory.h"
-#include "lists/open_list.h"
 #include "platform/console.h"
 #include "platform/file_routines.h"
 #include "platform/home.h"

@@ -7,7 +7,6 @@
 
 #include "config/help.h"
 #include "platform/console.h"
-#include "platform/file_routines.h"
 #include "screen/area_save.h"
 #include "screen/catalogue_text.h"
 #include "screen/screen_image.h"

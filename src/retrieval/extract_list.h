@@ -8,7 +8,6 @@
 #include <cstdint>
 #include <span>
 
-#include "common/types.h"
 #include "storage/far_pool.h"
 #include "storage/field_list.h"
 

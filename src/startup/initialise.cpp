@@ -11,7 +11,6 @@
 #include "platform/console.h"
 #include "platform/critical_error.h"
 #include "platform/fcb.h"
-#include "platform/file_routines.h"
 #include "screen/get_key.h"
 #include "screen/line_edit.h"
 #include "screen/screen_image.h"

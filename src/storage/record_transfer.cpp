@@ -6,7 +6,6 @@
 #include <cstring>
 #include <string_view>
 
-#include "platform/console.h"
 #include "storage/record_cache.h"
 
 namespace rx {

@@ -4,6 +4,7 @@
 #include "entry/record_form.h"
 #include "platform/file_routines.h"
 #include "platform/headless.h"
+#include "screen/field_column.h"
 #include "screen/screen_image.h"
 #include "storage/field_list.h"
 #include "storage/list_file.h"
