@@ -149,7 +149,7 @@ void ShowTextPage(const uint8_t* topic, std::size_t size, uint16_t exitKey, uint
             lineStart[i + 1] = cursor.p;
         }
         position = cursor.p;
-    } while (ext != exitKey && key != Char::Esc);
+    } while (ext != exitKey && key != Char::Esc && !HangUpCame()); // a hang-up: back to the work
 }
 
 } // namespace rx

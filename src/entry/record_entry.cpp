@@ -91,7 +91,8 @@ bool ConfirmAbandon(Run& run) {
 void DeleteRecord(Run& run) {
     uint16_t key = 0, ext = 0;
     ShowMessageWait(46, key, ext, AllBytes());
-    if (ext != Scan::F10) return;
+    // The F10 a hang-up sends keeps the record: only the user confirms a deletion.
+    if (ext != Scan::F10 || HangUpCame()) return;
     if (run.unmarkedCount() > 1) {
         run.deleted[CurrentRecord] = true;
         run.anyDeleted = true;

@@ -286,6 +286,7 @@ TableChoice ShowRecordTable(uint16_t shown, std::span<const bool> marked, uint16
         Show(t);
         uint16_t ch = 0, ext = 0;
         GetKey(ch, ext);
+        if (HangUpCame()) break; // back to the form, which keeps what was typed
         if (FollowKey(t, ch, ext, choice)) break;
     }
     chosen = static_cast<uint16_t>(choice == TableChoice::Chosen ? t.current : shown);

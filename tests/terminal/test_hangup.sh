@@ -8,7 +8,7 @@ source "$(dirname "$0")/lib.sh" "$@"
 
 hangup=$(rx_helper hangup)
 export TERM=xterm
-F1=$'\033OP' F6=$'\033[17~' F10=$'\033[21~'
+F1=$'\033OP' F5=$'\033[15~' F6=$'\033[17~' F9=$'\033[20~' F10=$'\033[21~'
 mkdir -p "$RX_TMP/csv"
 
 # list NAME CSV-ROWS...: the list NAME on drive B, imported from the rows.
@@ -70,5 +70,15 @@ list aa 'Zed,York'
 got=$("$hangup" close "$RX_PROGRAM" "$F1" $'2\r' $'aa\r' $'\r' $'Ann\rLeeds\r' $'\r')
 [ "$got" = "signal 1" ] || rx_fail "closed window on an empty form: $got"
 expect aa 'Zed,York' 'Ann,Leeds'
+
+# The window closed over a screen the record form opened, after a change: the
+# question "Delete this record?" (whose F10 would delete it), the table of the
+# list and help. The record stays and the change is kept.
+for over in "$F5" "$F9" "$F1"; do
+    list aa 'Zed,York' 'Yan,Ely'
+    got=$("$hangup" close "$RX_PROGRAM" "$F1" $'4\r' $'1\r' $'aa\r' $'\r' "$F6" "$F10" 'Q' "$over")
+    [ "$got" = "signal 1" ] || rx_fail "closed window over ${over#?}: $got"
+    expect aa 'Qed,York' 'Yan,Ely'
+done
 
 echo "hang-up: pass"
