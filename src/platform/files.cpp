@@ -715,13 +715,14 @@ void BlockRead(Fcb& fcb, uint8_t* buffer, uint16_t count) {
     Advance(fcb, records);
 }
 
-// True when the file, with no shadow yet, holds exactly these bytes at start:
-// writing them changes nothing, so no shadow is made for them.
+// True when the file, with no shadow yet, holds exactly these bytes at start
+// (or, for a cut, ends at start): writing them changes nothing, so no shadow
+// is made for them.
 bool HoldsAlready(const OpenFile& file, const uint8_t* buffer, uint64_t total, uint64_t start) {
     static std::array<uint8_t, 8 * 512> held;
-    if (file.shadow.fd.valid() || !file.file.valid() || total == 0 || total > held.size() ||
-        start + total > file.size)
-        return false;
+    if (file.shadow.fd.valid() || !file.file.valid()) return false;
+    if (total == 0) return start == file.size;
+    if (total > held.size() || start + total > file.size) return false;
     uint64_t got = 0;
     while (got < total) {
         const ssize_t n = ::pread(file.file.get(), held.data() + got, Chunk(total - got),

@@ -89,6 +89,9 @@ TEST_F(FilesTest, WritingWhatTheFileHoldsMakesNoShadowAndNoCommit) {
     BlockWrite(fcb, old.data() + 512, 2);
     EXPECT_FALSE(HasShadow(B()));
     EXPECT_EQ(fcb.randomRecord(), 3u);
+    fcb.setRandomRecord(3);
+    BlockWrite(fcb, nullptr, 0); // a cut where the file ends
+    EXPECT_FALSE(HasShadow(B()));
     ASSERT_EQ(Close(fcb), FileStatus::Ok);
     EXPECT_EQ(ReadFile(B() / "SAME.DOC"), old);
     EXPECT_EQ(fs::last_write_time(B() / "SAME.DOC"), stamp);
