@@ -32,7 +32,8 @@ struct Picker {
     const PickOptions& options;
     PickedFields& picked;
     Rect bar{};
-    int p = 0; // picks in picked[0 .. p-1]
+    int p = 0;        // picks in picked[0 .. p-1]
+    bool all = false; // F6 marked every line
     // Word mode: the lines F4 counts from the right. The sign of WordSelector
     // says so too, except for the whole field (0), which keeps it here for a
     // digit typed after it.
@@ -65,6 +66,7 @@ struct Picker {
 
     void pickAll() {
         if (!options.allowAll) return;
+        all = true;
         PaintArea(bar.r1, bar.c1, bar.r2, markColumn(), kRoleEmphasis);
         for (int line = 1; line <= list.count; ++line) {
             list.entry(line).inputMode = InputMode::Stop;
@@ -73,6 +75,19 @@ struct Picker {
     }
 
     void unpick(int row, int line) {
+        // Where the choice is one line or every line, F7 takes back every line.
+        if (all && options.maxPicks == 1) {
+            all = false;
+            picked.fill(0);
+            p = 0;
+            for (int l = 1; l <= list.count; ++l) {
+                const int r = bar.r1 + l - 1;
+                list.entry(l).inputMode = InputMode::Skipped;
+                PaintArea(r, bar.c1, r, bar.c2, kRoleNormal);
+                ImageCell(r, markColumn())[0] = options.markOff;
+            }
+            return;
+        }
         if (options.wordMode) {
             int8_t& w = WordSelector[static_cast<std::size_t>(line)];
             w = static_cast<int8_t>(std::abs(w));

@@ -68,6 +68,7 @@ constexpr PickOptions kPlain{.maxPicks = 10, .markOff = '-', .markOn = '*'};
 constexpr PickOptions kRepeat{.maxPicks = 10, .allowRepeat = true, .markOff = '-', .markOn = '*'};
 constexpr PickOptions kOne{.maxPicks = 1, .markOff = '-', .markOn = '*'};
 constexpr PickOptions kAll{.allowAll = true, .maxPicks = 10, .markOff = '-', .markOn = '*'};
+constexpr PickOptions kOneOrAll{.allowAll = true, .maxPicks = 1, .markOff = '-', .markOn = '*'};
 constexpr PickOptions kWords{.maxPicks = 5, .wordMode = true, .markOff = 0x10, .markOn = 0x11};
 
 TEST_F(FieldPickerTest, PicksFlagsAndMarks) {
@@ -115,6 +116,12 @@ TEST_F(FieldPickerTest, PicksFlagsAndMarks) {
          {},
          "P.PPP",
          "*-***"},
+        {"one line or all: F7 after F6 takes every line back",
+         kOneOrAll,
+         {kF4, kF6, kDown, kF7, kDown, kF4, kF10},
+         {3},
+         "..P..",
+         "--*--"},
         {"F6 without pick-all does nothing", kPlain, {kF6, kF10}, {}, ".....", "-----"},
         {"Up on the first line stays there", kPlain, {kUp, kF4, kF10}, {1}, "P....", "*----"},
         {"Down on the last line stays there",
