@@ -3,7 +3,8 @@
 // suspend, and the closing screen left under the shell prompt. Its parts:
 // console_glyphs_real.cpp (glyph output), console_keys_real.cpp (key reading),
 // console_restore_real.cpp (terminal restore), console_handover_real.cpp (the
-// hand-over of queued keystrokes to the shell).
+// hand-over of queued keystrokes to the shell), console_terminfo_real.cpp
+// (helpers).
 #include "platform/console.h"
 
 #include <algorithm>
@@ -30,49 +31,6 @@
 #include "platform/keys.h"
 
 namespace rx {
-
-namespace terminal {
-
-void WriteAll(int fd, std::string_view text) {
-    const char* data = text.data();
-    std::size_t length = text.size();
-    while (length > 0) {
-        const ssize_t written = ::write(fd, data, length);
-        if (written < 0) {
-            if (errno == EINTR) continue;
-            return;
-        }
-        data += written;
-        length -= static_cast<std::size_t>(written);
-    }
-}
-
-bool EnvironmentSet(const char* name) {
-    const char* value = std::getenv(name);
-    return value != nullptr && value[0] != '\0';
-}
-
-std::string Unpadded(const char* capability) {
-    std::string out;
-    if (capability == nullptr || capability == reinterpret_cast<const char*>(-1)) return out;
-    for (const char* p = capability; *p != '\0'; ++p) {
-        if (p[0] == '$' && p[1] == '<') {
-            const char* end = std::strchr(p, '>');
-            if (end != nullptr) {
-                p = end;
-                continue;
-            }
-        }
-        out += *p;
-    }
-    return out;
-}
-
-std::string Capability(const char* name) {
-    return Unpadded(tigetstr(const_cast<char*>(name)));
-}
-
-} // namespace terminal
 
 using namespace terminal;
 

@@ -1,8 +1,8 @@
 // Internals of the terminal console: what its parts ask of each other. The
 // console is console_real.cpp (video memory, the screen, the cursor, the
 // interface of console.h) with its parts console_glyphs_real.cpp,
-// console_keys_real.cpp, console_restore_real.cpp and console_handover_real.cpp.
-// Only those files include this header.
+// console_keys_real.cpp, console_restore_real.cpp, console_handover_real.cpp and
+// console_terminfo_real.cpp. Only those files include this header.
 #pragma once
 
 #include <termios.h>
@@ -14,7 +14,7 @@
 
 namespace rx::terminal {
 
-// --- Shared helpers (console_real.cpp) ---
+// --- Shared helpers (console_terminfo_real.cpp) ---
 
 // Writes all of text to fd, retrying interrupted writes.
 void WriteAll(int fd, std::string_view text);
