@@ -352,6 +352,10 @@ int Import(const Options& o) {
             rest.remove_prefix(comma + 1);
         }
     }
+    if ((format == Format::Vcard || format == Format::Vdir) &&
+        (!o.delimiter.empty() || !o.encoding.empty() || !o.names.empty()))
+        return Usage("--delimiter, --encoding and --names are for CSV and TSV; cards name their "
+                     "fields and charsets themselves");
     std::vector<FieldMapping> mapping;
     std::string text, error;
     if (!ChosenMapping(o, mapping, error)) return Fail(error);

@@ -269,6 +269,19 @@ TEST_F(AddressBook, CardsThatDoNotFitAListAreRefusedWithTheCardAndProperty) {
     }
 }
 
+TEST_F(AddressBook, TransliterateSpellsWhatTheListLacks) {
+    const std::string card = "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:\xC5\x81ukasz\r\nEND:VCARD\r\n";
+    EXPECT_FALSE(ImportCards(card));
+    EXPECT_NE(error.find("card 1 (\xC5\x81ukasz), FN (NAME)"), std::string::npos) << error;
+    ImportRequest r;
+    r.listName = "NEW";
+    r.transliterate = true;
+    ASSERT_TRUE(ImportVcards(r, DefaultVcardMapping(), card, result, error)) << error;
+    EXPECT_EQ(result.transliterated, 1);
+    EXPECT_EQ(home.read('B', "NEW.DOC"),
+              ListFileBytes("NEW", today, today, {"NAME"}, {{"Lukasz"}}));
+}
+
 TEST_F(AddressBook, ConflictCopiesAreKnownByTheirNames) {
     for (const char* name :
          {"Ann (conflicted copy).vcf", "Ann (Bob's conflicted copy 2026-12-31).vcf",
