@@ -287,6 +287,29 @@ bool KeepSheetChoice(const SheetChoice& choice) {
     return WriteHostFile(SettingsPath(), text, error);
 }
 
+namespace {
+
+// Where a key that moves the bar over the sheets (Up, Down, PgUp, PgDn, Home,
+// End) takes it; false for any other key, and for Home or End where the bar is.
+bool SheetBarMove(uint16_t ext, int bar, int last, int& moved) {
+    moved = bar;
+    if (ext == Scan::Up)
+        moved = bar - 1;
+    else if (ext == Scan::Down)
+        moved = bar + 1;
+    else if (ext == Scan::PgUp)
+        moved = bar - kListRows;
+    else if (ext == Scan::PgDn)
+        moved = bar + kListRows;
+    else if (ext == Scan::Home)
+        moved = 0;
+    else if (ext == Scan::End)
+        moved = last;
+    return moved != bar || ext == Scan::Up || ext == Scan::Down;
+}
+
+} // namespace
+
 void LabelSheetDialogue(const PickedFields& fields, int lines, Status& status) {
     SheetChoice choice = RememberedSheetChoice();
     if (choice.sheet == nullptr) {
@@ -312,19 +335,7 @@ void LabelSheetDialogue(const PickedFields& fields, int lines, Status& status) {
             status = Status::Cancelled;
             return;
         }
-        if (ext == Scan::Up)
-            moved = bar - 1;
-        else if (ext == Scan::Down)
-            moved = bar + 1;
-        else if (ext == Scan::PgUp)
-            moved = bar - kListRows;
-        else if (ext == Scan::PgDn)
-            moved = bar + kListRows;
-        else if (ext == Scan::Home)
-            moved = 0;
-        else if (ext == Scan::End)
-            moved = last;
-        if (moved != bar || ext == Scan::Up || ext == Scan::Down) {
+        if (SheetBarMove(ext, bar, last, moved)) {
             bar = std::clamp(moved, 0, last);
             top = std::clamp(top, bar - kListRows + 1, bar);
             choice.sheet = &kSheetTemplates[order[static_cast<std::size_t>(bar)]];
