@@ -14,6 +14,7 @@
 #include "platform/headless.h"
 #include "platform/keys.h"
 #include "startup/command_line.h"
+#include "support/free_sectors.h"
 #include "support/list_fixture.h"
 #include "support/session.h"
 #include "support/test_home.h"
@@ -51,17 +52,16 @@ uint32_t FakeFree(int) {
 class SaveFaultsScenario : public ::testing::Test {
   protected:
     void SetUp() override {
-        FreeSectorCounter = FakeFree;
         s.Press(Scan::F1); // leave the opening screen
         today = test::HeaderDateToday();
     }
     void TearDown() override {
         SetFileFaultHook(nullptr);
         HeadlessClearFaults();
-        FreeSectorCounter = CountFreeSectors;
     }
 
     test::TestHome home;
+    test::FreeSectorStandIn standIn{FakeFree};
     test::Session s;
     std::string today;
 };
