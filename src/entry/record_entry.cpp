@@ -405,6 +405,8 @@ void EditRecords(Status& status, EntryMode mode, SaveRule save) {
         if (run.appendMode && HangUpCame() && RecordIsEmpty(WorkRec)) break;
         const bool store = changed || run.alwaysSave;
         if (store && RefuseTooLong()) {
+            // After a hang-up nobody can shorten it: the run ends without it.
+            if (HangUpCame()) break;
             keepValues = true;
             start = FormStart::Question;
             continue;

@@ -81,4 +81,23 @@ for over in "$F5" "$F9" "$F1"; do
     expect aa 'Qed,York' 'Yan,Ely'
 done
 
+# The window closed over message 106, a record too long to store: that record
+# keeps the values it had, and the change to record 1 is saved.
+x40=xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx
+{
+    echo F1,F2,F3,F4,F5,F6,F7,F8,F9,F10
+    for r in 1 2; do
+        for f in 1 2 3 4 5 6 7 8 9; do printf '%s,' "$r${x40:1}"; done
+        echo "$r${x40:1}"
+    done
+} >"$RX_TMP/csv/full.csv"
+"$RX_PROGRAM" import "$RX_TMP/csv/full.csv" --truncate --replace 2>/dev/null || rx_fail "import of FULL"
+before=$("$RX_PROGRAM" export full)
+down=$'\033[B'
+got=$("$hangup" close "$RX_PROGRAM" "$F1" $'4\r' $'1\r' $'full\r' $'\r' "$F6" "$F10" 'Q' $'\033[6~' \
+    "$down$down$down$down$down$down$down$down$down" $'\033[F' 'abc' $'\033[6~')
+[ "$got" = "signal 1" ] || rx_fail "closed window over message 106: $got"
+[ "$("$RX_PROGRAM" export full)" = "$(sed '2s/^1/Q/' <<<"$before")" ] ||
+    rx_fail "closed window over message 106: the list is not the one with record 1 changed"
+
 echo "hang-up: pass"
