@@ -62,6 +62,7 @@ bench: deps-bench build
 	benchmarks/outside/commands.py $(BUILD)/rosterix 41
 	benchmarks/outside/sort_instructions.py $(BUILD)/benchmarks/rosterix_sort_bench
 	benchmarks/outside/screen_flush.py $(BUILD)/benchmarks/rosterix_screen_flush
+	benchmarks/outside/syscalls.py $(BUILD)/rosterix $(BUILD)/benchmarks/rosterix_call_floor
 
 clean:
 	rm -rf $(BUILD) $(SANITIZE_BUILD)

@@ -8,11 +8,12 @@ time by hyperfine (interleaved runs, medians) and system calls by strace.
   rosterix import list.csv      against  abook --convert of the CSV to its own
                                 format (to standard output)
 
+Beside the wall time: system calls, and user + system CPU time (means).
+
     benchmarks/outside/commands.py build/rosterix [runs]
 """
 import json
 import os
-import re
 import shutil
 import subprocess
 import sys
@@ -22,16 +23,15 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import fixtures  # noqa: E402
 
 
-def system_calls(argv, env):
+def system_calls(argv, env, cwd=None):
     """System calls of one run (strace -f -c, total line)."""
     with tempfile.NamedTemporaryFile() as out:
-        subprocess.run(["strace", "-f", "-c", "-o", out.name] + argv, env=env,
+        subprocess.run(["strace", "-f", "-c", "-o", out.name] + argv, env=env, cwd=cwd,
                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=False)
         text = open(out.name).read()
-    match = re.search(r"^-+\s*-+.*\n\s*100\.00\s+\S+\s+\S+\s+(\d+)", text, re.M)
-    if match is None:
-        match = re.search(r"\s(\d+)\s+(?:\d+\s+)?total", text)
-    return int(match.group(1))
+    # The last line: % time, seconds, usecs/call, calls, [errors,] total.
+    total = [line.split() for line in text.splitlines() if line.rstrip().endswith("total")]
+    return int(total[-1][3])
 
 
 def main():
@@ -56,7 +56,8 @@ def main():
              ["abook", "--convert", "--informat", "csv", "--infile", csv,
               "--outformat", "abook"]),
         ]
-        print(f"{'':10}{'rosterix':>12}{'abook':>12}{'ratio':>8}{'calls':>8}{'peer':>8}")
+        print(f"{'':10}{'rosterix':>12}{'abook':>12}{'ratio':>8}{'calls':>8}{'peer':>8}"
+              f"{'cpu':>10}{'peer cpu':>10}{'ratio':>8}")
         for label, mine, theirs in pairs:
             report = os.path.join(root, "report.json")
             subprocess.run(["hyperfine", "-N", "--warmup", "5", "--runs", runs,
@@ -65,9 +66,12 @@ def main():
                            check=True)
             results = json.load(open(report))["results"]
             a, b = results[0]["median"], results[1]["median"]
+            # user + system time, means over the runs
+            cpu = [r["user"] + r["system"] for r in results]
             calls = system_calls(mine, env), system_calls(theirs, env)
             print(f"{label:10}{a * 1e3:>10.2f}ms{b * 1e3:>10.2f}ms{a / b:>8.2f}"
-                  f"{calls[0]:>8}{calls[1]:>8}")
+                  f"{calls[0]:>8}{calls[1]:>8}{cpu[0] * 1e3:>8.2f}ms{cpu[1] * 1e3:>8.2f}ms"
+                  f"{cpu[0] / cpu[1]:>8.2f}")
     finally:
         shutil.rmtree(root)
 
