@@ -57,10 +57,11 @@ int RecordCount() {
 }
 
 // Every key of record r: the value of key k's field, the word of it that key
-// k uses, in capitals; the record is read once for all of them.
+// k uses, in capitals; the record is read once for all of them, and only the
+// key fields are unpacked.
 void ComputeKeys(int r) {
     CurrentRecord = static_cast<uint16_t>(r);
-    ReadRecord(LoadBuf);
+    ReadRecordFields(LoadBuf, sortKeys.first(static_cast<std::size_t>(sortKeyCount)));
     ++SortStatistics.reads;
     auto& row = sortTable.keys[static_cast<std::size_t>(r)];
     for (int k = 1; k <= sortKeyCount; ++k) {
@@ -107,7 +108,8 @@ bool Same(const SortKeyEntry& a, const SortKeyEntry& b) {
 }
 
 // Exchanges the contents of records a and b: resident ones by their chains,
-// others through WorkRec and KeyRec. Both end changed.
+// others by their places in the file, without reading them (the save then
+// writes them as if they had been read and written back). Both end changed.
 void SwapRecords(int a, int b) {
     ++SortStatistics.exchanges;
     std::swap(sortTable.keys[static_cast<std::size_t>(a)],
@@ -119,14 +121,7 @@ void SwapRecords(int a, int b) {
         ++SortStatistics.chainSwaps;
         return;
     }
-    CurrentRecord = static_cast<uint16_t>(a);
-    ReadRecord(WorkRec);
-    CurrentRecord = static_cast<uint16_t>(b);
-    ReadRecord(KeyRec);
-    SortStatistics.reads += 2;
-    WriteRecord(WorkRec);
-    CurrentRecord = static_cast<uint16_t>(a);
-    WriteRecord(KeyRec);
+    SwapRecordPlaces(a, b);
 }
 
 // Sorts records lo..hi by key k. The partition starts again, the
@@ -206,12 +201,8 @@ void SortList(std::span<const uint16_t> desc, std::span<const uint16_t> keys, in
     const std::size_t places = static_cast<std::size_t>(RecordCount()) + 1;
     sortTable.keys.assign(places, {});
     sortTable.known.assign(places, 0);
-    ResetFieldList(WorkRec, NameMap.count, kValueCapacity);
-    ResetFieldList(KeyRec, NameMap.count, kValueCapacity);
     SortRange(1, RecordCount(), 1);
     for (int k = 2; k <= nkeys; ++k) SortEqualRuns(k);
-    ClearFieldList(WorkRec);
-    ClearFieldList(KeyRec);
     sortDesc = {};
     sortKeys = {};
     sortKeyCount = 0;

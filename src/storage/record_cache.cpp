@@ -78,8 +78,10 @@ void CheckInvariants() {
 #endif
 }
 
-// Copies record k's chain into FlatBuffer and unpacks its values into list.
-void Fetch(int k, FieldList& list) {
+// Copies record k's chain into FlatBuffer and unpacks its values into list:
+// every one, or (wanted not empty) only the fields it names, the others left
+// empty.
+void Fetch(int k, FieldList& list, std::span<const uint16_t> wanted = {}) {
     ChainToFlat(RecordCache.segment[k], FlatBuffer);
     const uint8_t* p = FlatBuffer.data();
     const uint8_t* end = FlatBuffer.data() + FlatBuffer.size();
@@ -88,6 +90,11 @@ void Fetch(int k, FieldList& list) {
         if (p >= end || *p >= end - p) {
             list.entry(i).value.clear();
             p = end;
+            continue;
+        }
+        if (!wanted.empty() && std::find(wanted.begin(), wanted.end(), i) == wanted.end()) {
+            list.entry(i).value.clear();
+            p += 1 + *p;
             continue;
         }
         GetFarString(p, value);
@@ -168,6 +175,62 @@ void LoadSingleRecord(int k) {
     LoadBuf.count = fields;
 }
 
+// Formats the file record in slot afresh, as loading it into the cache and
+// writing it back would: its values parsed as a block load parses them, then
+// formatted under the open list's names with as many fields as the cache keeps.
+void Reformat(uint8_t* slot) {
+    const uint16_t loadFields = LoadBuf.count;
+    const uint16_t saveFields = SaveBuf.count;
+    LoadBuf.count = static_cast<uint16_t>(cacheFields);
+    ParseRecord(Slot(slot), LoadBuf, ValueLayout, kValueCapacity);
+    SaveBuf.count = static_cast<uint16_t>(cacheFields);
+    for (int i = 1; i <= cacheFields; ++i) {
+        if (i <= LoadBuf.count)
+            SaveBuf.entry(i).set(LoadBuf.entry(i).value.view());
+        else
+            SaveBuf.entry(i).value.clear();
+    }
+    FormatRecord(SaveBuf, Slot(slot));
+    LoadBuf.count = loadFields;
+    SaveBuf.count = saveFields;
+}
+
+// Reads the file record of each record in moved into its slot of moveBuffer,
+// one block read for each run of them that lies in consecutive file records;
+// read[i] tells whether moved[i] was read whole. A run that comes short is read
+// again a record at a time, so each record fares as if read on its own.
+void ReadMovedRecords(const std::vector<int>& moved, std::vector<uint8_t>& read) {
+    std::vector<std::size_t> order;
+    for (std::size_t i = 0; i < moved.size(); ++i)
+        if (ListHeader.RecordTable(moved[i]) >= 2) order.push_back(i);
+    const auto fileRecord = [&moved](std::size_t i) {
+        return static_cast<unsigned>(ListHeader.RecordTable(moved[i]));
+    };
+    std::stable_sort(order.begin(), order.end(),
+                     [&](std::size_t x, std::size_t y) { return fileRecord(x) < fileRecord(y); });
+    const auto slot = [](std::size_t i) { return moveBuffer.data() + i * kFileRecordSize; };
+    for (std::size_t i = 0; i < order.size();) {
+        std::size_t j = i + 1;
+        while (j < order.size() && j - i < static_cast<std::size_t>(Block()) &&
+               fileRecord(order[j]) == fileRecord(order[i]) + (j - i))
+            ++j;
+        const auto n = static_cast<unsigned>(j - i);
+        bool whole = false;
+        if (n > 1) {
+            whole = ReadFileRecords(ListFcb, fileRecord(order[i]), evictionBuffer.data(), n);
+            if (whole) {
+                for (std::size_t r = i; r < j; ++r)
+                    std::memcpy(slot(order[r]), evictionBuffer.data() + (r - i) * kFileRecordSize,
+                                kFileRecordSize);
+            }
+        }
+        for (std::size_t r = i; r < j; ++r)
+            read[order[r]] =
+                whole || ReadFileRecords(ListFcb, fileRecord(order[r]), slot(order[r]), 1) ? 1 : 0;
+        i = j;
+    }
+}
+
 } // namespace
 
 bool RecordResident(int k) {
@@ -192,10 +255,7 @@ void StartRecordCache() {
     cacheFields = std::min<int>(NameMap.count, kMaxFields);
     ResetFieldList(LoadBuf, cacheFields, kValueCapacity);
     ResetFieldList(SaveBuf, cacheFields, kValueCapacity);
-    for (int k = 1; k <= kMaxRecords; ++k) {
-        RecordCache.segment[k] = 0;
-        RecordCache.changed[k] = 0;
-    }
+    RecordCache = {};
     ListChanged = 0;
     BlockLoading = 0;
     RecordWriteFailed = false;
@@ -211,6 +271,10 @@ void StartRecordCache() {
 }
 
 void ReadRecord(FieldList& list) {
+    ReadRecordFields(list, {});
+}
+
+void ReadRecordFields(FieldList& list, std::span<const uint16_t> wanted) {
     const int k = CurrentRecord;
     if (!RecordResident(k) && Valid(k) && k <= Count()) {
         const int first = k == 1 || RecordResident(k - 1) ? k : std::max(1, k - Block() + 1);
@@ -220,7 +284,7 @@ void ReadRecord(FieldList& list) {
         if (!RecordResident(k)) LoadSingleRecord(k);
     }
     if (RecordResident(k)) {
-        Fetch(k, list);
+        Fetch(k, list, wanted);
     } else {
         for (int i = 1; i <= std::min<int>(list.count, kMaxFields); ++i)
             list.entry(i).value.clear();
@@ -304,6 +368,7 @@ void FlushCacheRange(int first) {
         for (int k = lo; k <= hi; ++k) {
             Render(k, evictionBuffer.data() + std::size_t(k - lo) * kFileRecordSize);
             ReleaseRecord(k);
+            RecordCache.reformat[static_cast<std::size_t>(k)] = 0;
         }
         if (!WriteFileRecords(ListFcb, ListHeader.RecordTable(lo), evictionBuffer.data(),
                               static_cast<unsigned>(hi - lo + 1)))
@@ -318,6 +383,7 @@ void FlushCacheRange(int first) {
             Render(k, evictionBuffer.data());
             if (!WriteFileRecords(ListFcb, fileRecord, evictionBuffer.data(), 1))
                 RecordWriteFailed = true;
+            RecordCache.reformat[static_cast<std::size_t>(k)] = 0;
         }
         ReleaseRecord(k);
     }
@@ -329,18 +395,24 @@ void FlushAllRecords() {
     // than file record k + 1. Every such record that the cache does not hold
     // changed is read first, all of them before anything is written, and then
     // written at its new place, so renumbering loses none of them.
+    // Records an exchange moved without reading them are written afresh too.
     std::vector<int> moved;
     for (int k = 1; k <= count; ++k) {
-        if (ListHeader.RecordTable(k) != k + 1 && !(RecordResident(k) && RecordCache.changed[k]))
+        if ((ListHeader.RecordTable(k) != k + 1 || RecordCache.reformat[k] != 0) &&
+            !(RecordResident(k) && RecordCache.changed[k]))
             moved.push_back(k);
     }
+    std::vector<uint8_t> read(moved.size(), 0);
+    ReadMovedRecords(moved, read);
     for (std::size_t i = 0; i < moved.size(); ++i) {
         uint8_t* slot = moveBuffer.data() + i * kFileRecordSize;
-        const unsigned fileRecord = ListHeader.RecordTable(moved[i]);
         // No place in the file, or none there (past its end): the record is
         // written as the cache reads it, empty values under the list's names. An
         // abandoned read fails the control block, and with it the save.
-        if (fileRecord >= 2 && ReadFileRecords(ListFcb, fileRecord, slot, 1)) continue;
+        if (read[i] != 0) {
+            if (RecordCache.reformat[static_cast<std::size_t>(moved[i])] != 0) Reformat(slot);
+            continue;
+        }
         if (RecordResident(moved[i])) {
             Render(moved[i], slot);
         } else {
@@ -422,9 +494,26 @@ void MoveRecord(int from, int to) {
     ReleaseRecord(to);
     RecordCache.segment[t] = RecordCache.segment[f];
     RecordCache.changed[t] = RecordCache.changed[f];
+    RecordCache.reformat[t] = RecordCache.reformat[f];
     RecordCache.segment[f] = 0;
     RecordCache.changed[f] = 0;
+    RecordCache.reformat[f] = 0;
     ListHeader.RecordTable(to) = ListHeader.RecordTable(from);
+}
+
+void SwapRecordPlaces(int a, int b) {
+    if (!Valid(a) || !Valid(b) || a == b) return;
+    const auto x = static_cast<std::size_t>(a);
+    const auto y = static_cast<std::size_t>(b);
+    std::swap(RecordCache.segment[x], RecordCache.segment[y]);
+    std::swap(ListHeader.RecordTable(a), ListHeader.RecordTable(b));
+    for (const std::size_t k : {x, y}) {
+        const bool resident = RecordCache.segment[k] != 0;
+        RecordCache.changed[k] = resident ? 1 : 0;
+        if (!resident) RecordCache.reformat[k] = 1;
+    }
+    ListChanged = 1;
+    CheckInvariants();
 }
 
 void MarkRecordChanged(int k) {

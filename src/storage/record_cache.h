@@ -6,6 +6,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <span>
 
 #include "storage/field_list.h"
 #include "storage/list_file.h"
@@ -32,14 +33,18 @@ extern uint8_t ListChanged;
 extern uint8_t BlockLoading;
 
 // Where the packed records are: for record k (1..254) the segment of its chain
-// in the far memory pool (0 = not resident) and its changed flag (1 = the
-// resident copy differs from the file). segment[0] is the head of the free list.
+// in the far memory pool (0 = not resident), its changed flag (1 = the
+// resident copy differs from the file) and its reformat flag (1 = the record
+// changed places in an exchange without being read: the save formats it
+// afresh, as if it had been read and written back). segment[0] is the head of
+// the free list.
 // Code that moves chains between records (sorting, extraction, closing up after
 // deletions) keeps the invariants stated in record_cache.cpp: a record's chain
 // belongs to that record only, and a changed record is resident.
 struct RecordCacheTable {
     std::array<uint16_t, kMaxRecords + 1> segment{};
     std::array<uint8_t, kMaxRecords + 1> changed{};
+    std::array<uint8_t, kMaxRecords + 1> reformat{};
 };
 extern RecordCacheTable RecordCache; // where each record of the open list is cached
 extern uint16_t& FreeHead;           // RecordCache.segment[0]
@@ -62,6 +67,9 @@ void StartRecordCache();
 // Copies record CurrentRecord (1..RecordCount, or a resident record past it)
 // into list's fields, loading its block first when it is not resident.
 void ReadRecord(FieldList& list);
+// ReadRecord for the fields wanted names only (every field when it is empty):
+// list's other values are left empty.
+void ReadRecordFields(FieldList& list, std::span<const uint16_t> wanted);
 // Makes list the new content of record CurrentRecord, in the cache only.
 void WriteRecord(const FieldList& list);
 // Renumbers record k to file record k + 1 (records that lay elsewhere are
@@ -93,6 +101,11 @@ bool RecordResident(int k);
 // Exchanges records a and b, both resident: their chains change places and
 // both are changed.
 void ExchangeRecords(int a, int b);
+// Records a and b change places without being read: their chains, changed
+// flags and file records are exchanged; a resident one is then changed, and
+// the save formats the others afresh, so the file ends as an exchange through
+// ReadRecord and WriteRecord would leave it.
+void SwapRecordPlaces(int a, int b);
 // Record from becomes record to: what to holds is released, and from's chain,
 // changed flag and file record pass to it; from is then neither resident nor
 // changed.

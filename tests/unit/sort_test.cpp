@@ -147,13 +147,38 @@ class SortTest : public ::testing::Test {
     SortRun Sort(const Records& records, const std::vector<uint16_t>& keys,
                  const std::vector<uint16_t>& desc, const std::vector<int>& selectors,
                  unsigned kb = kDefaultMachineMemoryKb, const Strings& names = kNames) {
+        SortRun run = SortFile(test::ListFileBytes("LIST", "", "", names, records), keys, desc,
+                               selectors, kb);
+        // The file holds exactly the records in some order: find it by ID.
+        const std::size_t id = names.size() - 1;
+        for (std::size_t k = 0; k < records.size(); ++k) {
+            const Bytes block(run.file.begin() + kHeaderSize + k * kFileRecordSize,
+                              run.file.begin() + kHeaderSize + (k + 1) * kFileRecordSize);
+            const auto found = std::find_if(records.begin(), records.end(), [&](const Strings& r) {
+                return test::RecordBlock(names, r) == block;
+            });
+            run.ids.push_back(found == records.end() ? "?" : (*found)[id]);
+        }
+        Records sorted;
+        for (const std::string& i : run.ids)
+            for (const Strings& r : records)
+                if (r[id] == i) sorted.push_back(r);
+        EXPECT_EQ(run.file, test::ListFileBytes("LIST", "", "", names, sorted))
+            << test::FirstDifference(run.file, test::ListFileBytes("LIST", "", "", names, sorted));
+        return run;
+    }
+
+    // Sorts LIST.DOC holding file on a machine of kb kilobytes, and saves it.
+    SortRun SortFile(const Bytes& file, const std::vector<uint16_t>& keys,
+                     const std::vector<uint16_t>& desc, const std::vector<int>& selectors,
+                     unsigned kb) {
         home = std::make_unique<test::TestHome>();
         SetMachineMemoryKb(kb);
         EXPECT_TRUE(test::StartUp());
         for (FieldList* list : {&LoadBuf, &SaveBuf, &WorkRec, &KeyRec})
             InitialiseFieldList(*list, kValueCapacity);
         InitialiseFieldList(NameMap, kNameCapacity);
-        home->write('B', "LIST.DOC", test::ListFileBytes("LIST", "", "", names, records));
+        home->write('B', "LIST.DOC", file);
         MakeFcb(ListFcb, 'B', "LIST", "DOC");
         FileStatus status = FileStatus::Failed;
         FcbOpen(ListFcb, status);
@@ -183,22 +208,6 @@ class SortTest : public ::testing::Test {
                          StorageTransfers.writes - before.writes,
                          StorageTransfers.recordsWritten - before.recordsWritten, 0};
         run.file = home->read('B', "LIST.DOC");
-        // The file holds exactly the records in some order: find it by ID.
-        const std::size_t id = names.size() - 1;
-        for (std::size_t k = 0; k < records.size(); ++k) {
-            const Bytes block(run.file.begin() + kHeaderSize + k * kFileRecordSize,
-                              run.file.begin() + kHeaderSize + (k + 1) * kFileRecordSize);
-            const auto found = std::find_if(records.begin(), records.end(), [&](const Strings& r) {
-                return test::RecordBlock(names, r) == block;
-            });
-            run.ids.push_back(found == records.end() ? "?" : (*found)[id]);
-        }
-        Records sorted;
-        for (const std::string& i : run.ids)
-            for (const Strings& r : records)
-                if (r[id] == i) sorted.push_back(r);
-        EXPECT_EQ(run.file, test::ListFileBytes("LIST", "", "", names, sorted))
-            << test::FirstDifference(run.file, test::ListFileBytes("LIST", "", "", names, sorted));
         return run;
     }
     std::unique_ptr<test::TestHome> home;
@@ -379,9 +388,12 @@ TEST_F(SortTest, AFullListSortsToTheSameFileOnA150KbMachine) {
     EXPECT_EQ(full.counts.chainSwaps, full.counts.exchanges);
     EXPECT_LE(full.transfers.recordsRead,
               static_cast<unsigned>(kMaxRecords + 2 * kMaxBlockRecords));
-    // The small one exchanges through reads and writes.
+    // The small one exchanges records that are not resident by their places in
+    // the file, reading none of them again: each record is loaded once for its
+    // keys, and the save reads once more those it moved without reading.
     EXPECT_LT(small.counts.chainSwaps, small.counts.exchanges);
-    EXPECT_GT(small.transfers.recordsRead, static_cast<unsigned>(kMaxRecords));
+    EXPECT_EQ(small.counts.reads, records.size());
+    EXPECT_LE(small.transfers.recordsRead, static_cast<unsigned>(3 * kMaxRecords));
 
     // The order is by the three keys.
     const auto key = [&](const std::string& id, int k) {
@@ -398,6 +410,42 @@ TEST_F(SortTest, AFullListSortsToTheSameFileOnA150KbMachine) {
         ASSERT_FALSE(KeyBefore(key(b, 1), key(a, 1)));
         if (key(a, 1) != key(b, 1)) continue;
         ASSERT_FALSE(KeyBefore(key(a, 2), key(b, 2)));
+    }
+}
+
+// A list whose records are not laid out as the system writes them: bytes
+// after the last value, a field name the header does not have, records kept
+// out of order in the file. Whatever the memory, and so whichever records stay
+// resident, the sort leaves the same file: every record it exchanged formatted
+// afresh under the list's names, the others as they were.
+TEST_F(SortTest, RecordsNotAsTheSystemWritesThemSortToTheSameFileOnEveryMachine) {
+    Strings names;
+    Records records = FullListWithTies(names);
+    records.resize(200);
+    Bytes file = test::ListFileBytes("LIST", "", "", names, records);
+    const auto block = [&file](std::size_t fileRecord) {
+        return file.begin() + static_cast<std::ptrdiff_t>(fileRecord * kFileRecordSize);
+    };
+    for (std::size_t k = 1; k <= records.size(); k += 3)
+        std::fill(block(k + 1) + kFileRecordSize - 12, block(k + 2), uint8_t{'#'});
+    for (std::size_t k = 2; k <= records.size(); k += 7) {
+        const auto at = std::search(block(k + 1), block(k + 2), names[2].begin(), names[2].end());
+        ASSERT_NE(at, block(k + 2));
+        std::copy_n("TOWN", 4, at);
+    }
+    // Records 10 and 150 swap their file records, and 60 lies in 90's.
+    std::swap_ranges(block(11), block(12), block(151));
+    std::swap(file[HeaderOffset::RecordTable + 9], file[HeaderOffset::RecordTable + 149]);
+    std::swap_ranges(block(61), block(62), block(91));
+    std::swap(file[HeaderOffset::RecordTable + 59], file[HeaderOffset::RecordTable + 89]);
+
+    const SortRun full = SortFile(file, {1, 2, 10}, {0, 1, 0}, {-1, 1, 1}, 592);
+    ASSERT_NE(full.file, file);
+    for (const unsigned kb : {300u, 200u, 150u}) {
+        SCOPED_TRACE(std::to_string(kb) + " KB");
+        const SortRun small = SortFile(file, {1, 2, 10}, {0, 1, 0}, {-1, 1, 1}, kb);
+        EXPECT_EQ(small.file, full.file) << test::FirstDifference(small.file, full.file);
+        EXPECT_EQ(small.counts.exchanges, full.counts.exchanges);
     }
 }
 
