@@ -1,5 +1,5 @@
 // One full-screen change on the real terminal, made by the program's console
-// (video memory written, then flushed) or by ncurses alone (the same cells
+// (video memory written, flushed and shown) or by ncurses alone (the same cells
 // written row by row, then one update): run under callgrind by
 // benchmarks/outside/screen_flush.py, which counts the instructions of Change.
 //     rosterix_screen_flush program|ncurses
@@ -70,6 +70,7 @@ extern "C" __attribute__((noinline)) void Change(const uint8_t* cells) {
     if (program) {
         rx::VideoWrite(0, cells, kRows * kColumns);
         rx::VideoFlush();
+        rx::ShowFlushedScreen();
     } else {
         std::array<uint8_t, kRows * kColumns * 2> copy;
         std::memcpy(copy.data(), cells, copy.size());
@@ -84,6 +85,7 @@ int main(int argc, char** argv) {
     if (program) {
         rx::VideoWrite(0, first.data(), kRows * kColumns);
         rx::VideoFlush();
+        rx::ShowFlushedScreen();
         Change(second.data());
         rx::ConsoleShutdown();
     } else {

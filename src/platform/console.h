@@ -23,8 +23,14 @@ int GetVideoMode();
 
 // Video memory: 2000 cells of (CP437 character, PC attribute), row-major.
 // VideoWrite stores cells; nothing reaches the terminal before VideoFlush.
+// The terminal shows what was flushed before the program next waits: for a
+// key, the bell, the disk or the printer (ShowFlushedScreen), so that the
+// flushes of one screen make one update of the terminal.
 void VideoWrite(int firstCell, const uint8_t* cells, int count);
 void VideoFlush();
+// Shows what was flushed now: called before work that may take a while (a
+// file call, a printer job), so that a "please wait" screen is seen during it.
+void ShowFlushedScreen();
 // Border colour (0..15); a terminal has none, the backends only remember it.
 void VideoSetBorder(uint8_t colour);
 

@@ -217,6 +217,9 @@ void VideoFlush() {
     ++state.flushes;
 }
 
+// Every flush is shown at once here.
+void ShowFlushedScreen() {}
+
 void VideoSetBorder(uint8_t colour) {
     state.border = colour;
 }

@@ -60,7 +60,8 @@ struct ScreenState {
     SCREEN* screen = nullptr;
     bool active = false; // curses owns the terminal
     bool shutDown = false;
-    bool repaintAll = false; // the terminal was written behind curses' back
+    bool repaintAll = false;  // the terminal was written behind curses' back
+    bool flushWanted = false; // VideoFlush came since the terminal was last updated
 
     int cursorRow = kScreenRows; // hidden until placed
     int cursorColumn = 0;
@@ -290,6 +291,7 @@ void StartScreen() {
 void WaitForRoom();
 
 void Flush() {
+    console.flushWanted = false;
     if (TooSmall()) WaitForRoom();
     if (console.repaintAll) {
         clearok(curscr, TRUE);
@@ -409,12 +411,20 @@ void VideoWrite(int firstCell, const uint8_t* cells, int count) {
     if (runStart >= 0 && console.active) PutCells(runStart, firstCell + count - runStart);
 }
 
+// The terminal is updated once for all the flushes that come before the
+// program next waits (ShowFlushedScreen): a screen drawn field by field costs
+// one update, not one for each field.
 void VideoFlush() {
     if (console.shutDown || HangUpSignal() != 0) return; // a hang-up: nothing more is written
     if (!console.active) {
         StartScreen(); // draws and flushes everything
         return;
     }
+    console.flushWanted = true;
+}
+
+void ShowFlushedScreen() {
+    if (!console.flushWanted || !console.active || console.shutDown || HangUpSignal() != 0) return;
     Flush();
 }
 
@@ -451,6 +461,7 @@ void ReadKey(uint16_t& ch, uint16_t& ext) {
     if (console.shutDown) return;
     if (HangUpSignal() != 0) return HangUpKey(ch, ext);
     if (!console.active) StartScreen();
+    ShowFlushedScreen();
     for (;;) {
         wint_t key = 0;
         const int result = NextKey(key);
@@ -517,6 +528,7 @@ bool HangUpCame() {
 void Bell() {
     if (HangUpSignal() != 0) return;
     if (console.active) {
+        ShowFlushedScreen();
         beep();
         return;
     }
@@ -524,6 +536,7 @@ void Bell() {
 }
 
 void WriteStandardOutput(std::string_view text) {
+    ShowFlushedScreen();
     std::fflush(stdout);
     WriteAll(STDOUT_FILENO, text);
     // Written over the full screen: the next flush paints it all again.
@@ -639,6 +652,7 @@ std::string KeepClosingRows() {
 
 void ConsoleShutdown() {
     if (console.shutDown) return;
+    ShowFlushedScreen();
     console.shutDown = true;
     EnsureLocale();
     bool handedOver = !KeystrokesQueued();

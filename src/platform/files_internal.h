@@ -8,6 +8,7 @@
 #include <string>
 #include <utility>
 
+#include "platform/console.h"
 #include "platform/critical_error.h"
 #include "platform/fault.h"
 #include "platform/fcb.h"
@@ -94,7 +95,9 @@ enum class Attempted : uint8_t { Done, Failed, Abandoned };
 // Makes attempts until one does not meet a critical error, or the handler does not
 // answer retry. Before each attempt the test seam is asked for an injected fault,
 // which the attempt treats as the matching operating-system error.
+// A screen flushed before the call (a "please wait") is shown while it runs.
 template <class Attempt> Attempted Persist(int driveNumber, Attempt&& attempt) {
+    ShowFlushedScreen();
     for (;;) {
         const FaultKind fault = NextFileFault();
         const Outcome outcome = attempt(fault);

@@ -309,6 +309,7 @@ std::string PrinterLastDocument() {
 void PrinterEndJob() {
     lastDocument.clear();
     if (jobBytes.empty()) return;
+    ShowFlushedScreen(); // the printing screen, while the sink takes the job
     IgnoreSignal pipeGuard(SIGPIPE);
     IgnoreSignal sizeGuard(SIGXFSZ);
     for (;;) {
@@ -322,6 +323,7 @@ void PrinterEndJob() {
 
 void PrinterDrawJob(const PdfDrawing& drawing) {
     lastDocument.clear();
+    ShowFlushedScreen();
     const Sink sink = CurrentSink();
     const std::string folder = sink.kind == SinkKind::Pdf ? sink.target : HomeDirectory();
     for (;;) {
