@@ -180,7 +180,7 @@ bool TrashListing(char drive, std::string& text, std::string& error) {
     for (const TrashEntry& e : entries) {
         std::string line = e.listName;
         line.resize(std::max<std::size_t>(line.size(), 10), ' ');
-        text += line + "deleted " + e.when + "\n";
+        text += line + (e.replaced ? "replaced " : "deleted ") + e.when + "\n";
     }
     return true;
 }

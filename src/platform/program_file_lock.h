@@ -24,4 +24,15 @@ bool LockProgramFile(std::string_view extension);
 // Lets the lock taken by LockProgramFile go (nothing when none is held).
 void UnlockProgramFile();
 
+// LockProgramFile for a scope: held tells whether the lock was taken.
+struct ProgramFileLock {
+    explicit ProgramFileLock(std::string_view extension) : held(LockProgramFile(extension)) {}
+    ~ProgramFileLock() {
+        if (held) UnlockProgramFile();
+    }
+    ProgramFileLock(const ProgramFileLock&) = delete;
+    ProgramFileLock& operator=(const ProgramFileLock&) = delete;
+    const bool held;
+};
+
 } // namespace rx

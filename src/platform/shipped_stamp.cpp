@@ -12,6 +12,7 @@
 #include "common/data_layout.h"
 #include "platform/home.h"
 #include "platform/host_files.h"
+#include "platform/program_file_lock.h"
 #include "platform/sha256.h"
 
 namespace rx {
@@ -147,12 +148,6 @@ void AddShippedPrinters(const std::string& driveDirectory, const Shipped& shippe
         if (std::string_view(shipped.files[i].name) == "ROSTERIX.SYS") sys = &shipped.files[i];
     if (sys == nullptr || driveDirectory.empty()) return;
     const std::string path = driveDirectory + "/ROSTERIX.SYS";
-    struct stat st {};
-    if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > kLargestShippedFile)
-        return;
-    std::string content;
-    std::string error;
-    if (!ReadHostFile(path, content, error)) return;
     // Only a table of whole printer records is the program's: anything else is
     // left as it is, for the start-up to judge.
     const auto printers = [](std::size_t size) {
@@ -161,8 +156,21 @@ void AddShippedPrinters(const std::string& driveDirectory, const Shipped& shippe
                    ? static_cast<int>((size - kPrinterTableStart) / kPrinterRecordSize)
                    : -1;
     };
-    const int have = printers(content.size());
     const int shippedCount = printers(sys->size);
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > kLargestShippedFile)
+        return;
+    const int listed = printers(static_cast<std::size_t>(st.st_size));
+    if (listed < 1 || shippedCount <= listed) return; // the usual start: nothing to add
+    // The file is read and written under the lock a save of the settings takes,
+    // so that another copy's save is neither undone nor split. A copy that keeps
+    // the lock leaves the printers to a later start.
+    const ProgramFileLock lock("SYS");
+    if (!lock.held) return;
+    std::string content;
+    std::string error;
+    if (!ReadHostFile(path, content, error)) return;
+    const int have = printers(content.size());
     if (have < 1 || shippedCount <= have) return;
     const std::size_t from =
         kPrinterTableStart + static_cast<std::size_t>(have) * kPrinterRecordSize;

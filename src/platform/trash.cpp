@@ -26,9 +26,13 @@ bool Digits(std::string_view s) {
     return std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
+constexpr char kDeletedMark = '-';
+constexpr char kReplacedMark = '+';
+
 // Whether name is a trash file name, and the list name it holds.
 bool TrashName(std::string_view name, std::string& listName) {
-    if (name.size() <= kPrefix + 4 || name[8] != '-' || name[15] != '-' || name[18] != '-')
+    if (name.size() <= kPrefix + 4 || name[8] != '-' || name[15] != '-' ||
+        (name[18] != kDeletedMark && name[18] != kReplacedMark))
         return false;
     if (!Digits(name.substr(0, 8)) || !Digits(name.substr(9, 6)) || !Digits(name.substr(16, 2)))
         return false;
@@ -84,10 +88,34 @@ std::string Stamp() {
     return text;
 }
 
+// The trash files that leave when names (oldest first) has more than the
+// trash keeps: the oldest deleted lists beyond kTrashKept, and of each list
+// name the oldest replaced ones beyond kTrashReplacedKept.
+std::vector<std::string> Overflow(const std::vector<std::string>& names) {
+    std::vector<std::string> leaving;
+    int deleted = 0;
+    std::vector<std::pair<std::string, int>> replaced; // list name, copies newer
+    std::string listName;
+    for (auto it = names.rbegin(); it != names.rend(); ++it) {
+        TrashName(*it, listName);
+        if ((*it)[18] != kReplacedMark) {
+            if (++deleted > kTrashKept) leaving.push_back(*it);
+            continue;
+        }
+        auto seen = std::find_if(replaced.begin(), replaced.end(),
+                                 [&](const auto& r) { return r.first == listName; });
+        if (seen == replaced.end()) seen = replaced.insert(replaced.end(), {listName, 0});
+        if (++seen->second > kTrashReplacedKept) leaving.push_back(*it);
+    }
+    return leaving;
+}
+
 // Puts fileName of dirFd into the trash under a new name, by `place` (a
-// rename or a link that fails with EEXIST when the name is taken). 0 or errno.
+// rename or a link that fails with EEXIST when the name is taken), marked as
+// replaced or deleted. 0 or errno.
 template <class Place>
-int IntoTrash(int dirFd, const std::string& fileName, std::string& trashName, Place&& place) {
+int IntoTrash(int dirFd, const std::string& fileName, bool replaced, std::string& trashName,
+              Place&& place) {
     Fd trash(OpenTrashFolder(dirFd, true));
     if (!trash.valid()) return errno;
     const std::string stamp = Stamp();
@@ -99,15 +127,13 @@ int IntoTrash(int dirFd, const std::string& fileName, std::string& trashName, Pl
     int error = EEXIST;
     for (int n = first; n < 100 && error == EEXIST; ++n) {
         char number[16];
-        std::snprintf(number, sizeof number, "-%02d-", n);
+        std::snprintf(number, sizeof number, "-%02d%c", n, replaced ? kReplacedMark : kDeletedMark);
         trashName = stamp + number + fileName;
         error = place(trash.get(), trashName);
     }
     if (error != 0) return error;
-    // The oldest leave while more than the trash keeps are there.
-    const std::vector<std::string> names = TrashFiles(trash.get());
-    for (std::size_t i = 0; i + kTrashKept < names.size(); ++i)
-        ::unlinkat(trash.get(), names[i].c_str(), 0);
+    for (const std::string& name : Overflow(TrashFiles(trash.get())))
+        ::unlinkat(trash.get(), name.c_str(), 0);
     ::fsync(trash.get());
     ::fsync(dirFd);
     return 0;
@@ -146,7 +172,7 @@ int OpenDrive(int drive, std::string& error) {
 
 int MoveIntoTrash(int dirFd, const std::string& fileName) {
     std::string trashName;
-    return IntoTrash(dirFd, fileName, trashName, [&](int trashFd, const std::string& to) {
+    return IntoTrash(dirFd, fileName, false, trashName, [&](int trashFd, const std::string& to) {
         if (::renameat2(dirFd, fileName.c_str(), trashFd, to.c_str(), RENAME_NOREPLACE) == 0)
             return 0;
         if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) return errno;
@@ -161,7 +187,7 @@ bool LinkIntoTrash(int drive, const std::string& name, std::string& trashName, s
     if (!dir.valid()) return false;
     const std::string fileName = Spelling(dir.get(), name);
     const int failed =
-        IntoTrash(dir.get(), fileName, trashName, [&](int trashFd, const std::string& to) {
+        IntoTrash(dir.get(), fileName, true, trashName, [&](int trashFd, const std::string& to) {
             return ::linkat(dir.get(), fileName.c_str(), trashFd, to.c_str(), 0) == 0 ? 0 : errno;
         });
     if (failed != 0)
@@ -188,6 +214,7 @@ bool ListTrash(int drive, std::vector<TrashEntry>& entries, std::string& error) 
         e.fileName = name;
         TrashName(name, e.listName);
         e.when = When(name);
+        e.replaced = name[18] == kReplacedMark;
         entries.push_back(e);
     }
     return true;

@@ -341,7 +341,7 @@ TEST_F(FileUtilitiesTest, TheTrashKeepsTheLastTwentyListsAndTheDirectoryNeverSho
         home.write('B', name + ".DOC", List(name, kThree, Numbered(1, 3, name)));
         EXPECT_EQ(Run(DeleteList, name + "\r\r"), Status::Done);
     }
-    const auto trash = Trash();
+    auto trash = Trash();
     ASSERT_EQ(trash.size(), static_cast<std::size_t>(kTrashKept));
     EXPECT_EQ(trash.front().first, "L2") << "the oldest, L1, left first";
     EXPECT_EQ(trash.back().first, "L21");
@@ -353,6 +353,29 @@ TEST_F(FileUtilitiesTest, TheTrashKeepsTheLastTwentyListsAndTheDirectoryNeverSho
     FileStatus status = FileStatus::Ok;
     FcbSearchFirst(search, found, status);
     EXPECT_EQ(status, FileStatus::Failed);
+
+    // A list that imports replace again and again (one kept in step with a
+    // server) leaves its last three there, and pushes no deleted list out.
+    std::vector<Bytes> versions;
+    for (int k = 1; k <= 6; ++k) {
+        ImportRequest request;
+        request.listName = "shared";
+        request.replace = true;
+        ImportResult result;
+        std::string error;
+        ASSERT_TRUE(ImportList(request, "A\n" + std::to_string(k) + "\n", result, error)) << error;
+        versions.push_back(Read("B:SHARED.DOC"));
+    }
+    trash = Trash();
+    ASSERT_EQ(trash.size(), static_cast<std::size_t>(kTrashKept + kTrashReplacedKept));
+    EXPECT_EQ(trash.front().first, "L2");
+    for (int i = 0; i < kTrashReplacedKept; ++i)
+        EXPECT_EQ(trash[static_cast<std::size_t>(kTrashKept + i)],
+                  std::make_pair(std::string("SHARED"), versions[static_cast<std::size_t>(2 + i)]));
+    std::string text, error;
+    ASSERT_TRUE(TrashListing('B', text, error)) << error;
+    EXPECT_NE(text.find("\nL21       deleted 2"), std::string::npos) << text;
+    EXPECT_NE(text.find("\nSHARED    replaced 2"), std::string::npos) << text;
 }
 
 TEST_F(FileUtilitiesTest, ARestoredListIsByteForByteTheDeletedOneAndANameInUseIsRefused) {

@@ -2,6 +2,7 @@
 // SHA-256 that recognises them.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -23,6 +24,7 @@
 #include "platform/files_internal.h"
 #include "platform/headless.h"
 #include "platform/home.h"
+#include "platform/program_file_lock.h"
 #include "platform/sha256.h"
 #include "support/files_fixture.h"
 #include "support/other_copy.h"
@@ -130,6 +132,33 @@ TEST(PrepareHome, AddsTheNewPrintersAndKeepsTheUserSettings) {
                           "; your settings are kept.\n");
     ASSERT_TRUE(PrepareHome({files, 3, nullptr, 0}, error, notice)) << error;
     EXPECT_EQ(notice, "");
+
+    // While another copy holds the lock of the settings file (it is saving
+    // them), the printers are left to a later start, and its save kept.
+    WriteFile(a / "ROSTERIX.SYS", Bytes(mine.begin(), mine.end()));
+    int ready[2] = {-1, -1}, end[2] = {-1, -1};
+    ASSERT_EQ(::pipe(ready), 0);
+    ASSERT_EQ(::pipe(end), 0);
+    const pid_t other = ::fork();
+    if (other == 0) {
+        const char locked = LockProgramFile("SYS") ? 'y' : 'n';
+        (void)!::write(ready[1], &locked, 1);
+        char byte = 0;
+        (void)!::read(end[0], &byte, 1);
+        ::_exit(0);
+    }
+    char locked = 0;
+    ASSERT_EQ(::read(ready[0], &locked, 1), 1);
+    ASSERT_EQ(locked, 'y');
+    ASSERT_TRUE(PrepareHome({files, 3, nullptr, 0}, error, notice)) << error;
+    EXPECT_EQ(ReadFile(a / "ROSTERIX.SYS"), Bytes(mine.begin(), mine.end()));
+    EXPECT_EQ(notice, "");
+    (void)!::write(end[1], "x", 1);
+    ::waitpid(other, nullptr, 0);
+    for (const int fd : {ready[0], ready[1], end[0], end[1]}) ::close(fd);
+    ASSERT_TRUE(PrepareHome({files, 3, nullptr, 0}, error, notice)) << error;
+    EXPECT_EQ(ReadFile(a / "ROSTERIX.SYS"), Bytes(now.begin(), now.end()));
+
     const std::string damaged = mine + "x";
     WriteFile(a / "ROSTERIX.SYS", Bytes(damaged.begin(), damaged.end()));
     ASSERT_TRUE(PrepareHome({files, 3, nullptr, 0}, error, notice)) << error;
