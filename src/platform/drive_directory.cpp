@@ -1,7 +1,6 @@
 // Drive directories: opened, listed, searched for one name.
 #include "platform/drive_directory.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -10,6 +9,7 @@
 #include <cerrno>
 #include <utility>
 
+#include "platform/directory_names.h"
 #include "platform/home.h"
 #include "platform/shadow_files.h"
 
@@ -27,37 +27,29 @@ bool EntryBefore(const DirectoryEntry& a, const DirectoryEntry& b) {
 
 } // namespace
 
-Outcome ListDirectory(int dirFd, std::vector<DirectoryEntry>& entries) {
+// The directory's entries whose names fit 8.3 and, when only is given, carry
+// that name; each examined, regular files kept.
+Outcome ListEntries(int dirFd, const Fields* only, std::vector<DirectoryEntry>& entries) {
     entries.clear();
-    const int copy = ::fcntl(dirFd, F_DUPFD_CLOEXEC, 0);
-    if (copy < 0) return Critical(CriticalCode::NotReady);
-    DIR* dir = ::fdopendir(copy);
-    if (dir == nullptr) {
-        ::close(copy);
-        return Critical(CriticalCode::NotReady);
-    }
-    ::rewinddir(dir);
-    int error = 0;
-    for (;;) {
-        errno = 0;
-        const dirent* d = ::readdir(dir);
-        if (d == nullptr) {
-            error = errno;
-            break;
-        }
+    std::vector<std::string> names;
+    if (!DirectoryNames(dirFd, names)) return Critical(CriticalCode::NotReady);
+    for (std::string& name : names) {
         DirectoryEntry entry;
-        if (!EntryFields(d->d_name, entry.fields)) continue;
+        if (!EntryFields(name, entry.fields)) continue;
+        if (only != nullptr && entry.fields != *only) continue;
         struct stat st {};
-        if (::fstatat(dirFd, d->d_name, &st, 0) != 0 || !S_ISREG(st.st_mode)) continue;
-        entry.name = d->d_name;
+        if (::fstatat(dirFd, name.c_str(), &st, 0) != 0 || !S_ISREG(st.st_mode)) continue;
+        entry.name = std::move(name);
         entry.size = static_cast<uint64_t>(st.st_size);
         entry.readOnly = (st.st_mode & S_IWUSR) == 0;
         entries.push_back(std::move(entry));
     }
-    ::closedir(dir);
-    if (error != 0) return Critical(CriticalCode::NotReady);
     std::sort(entries.begin(), entries.end(), EntryBefore);
     return Done();
+}
+
+Outcome ListDirectory(int dirFd, std::vector<DirectoryEntry>& entries) {
+    return ListEntries(dirFd, nullptr, entries);
 }
 
 void KeepPreferred(std::vector<DirectoryEntry>& entries) {
@@ -75,38 +67,24 @@ Outcome FindFile(int dirFd, const Fields& fields, std::string& found) {
         found = upper;
         return Done();
     }
+    // Only the spellings of this name are examined.
     std::vector<DirectoryEntry> entries;
-    if (const Outcome listed = ListDirectory(dirFd, entries); !IsDone(listed)) return listed;
-    for (const DirectoryEntry& entry : entries) {
-        if (entry.fields == fields) {
-            found = entry.name;
-            return Done();
-        }
-    }
-    return Failed();
+    if (const Outcome listed = ListEntries(dirFd, &fields, entries); !IsDone(listed)) return listed;
+    if (entries.empty()) return Failed();
+    found = entries.front().name;
+    return Done();
 }
 
 bool AnyEntryNamed(int dirFd, const Fields& fields) {
     struct stat st {};
     if (::fstatat(dirFd, DiskName(fields).c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) return true;
-    const int copy = ::fcntl(dirFd, F_DUPFD_CLOEXEC, 0);
-    if (copy < 0) return false;
-    DIR* dir = ::fdopendir(copy);
-    if (dir == nullptr) {
-        ::close(copy);
-        return false;
-    }
-    ::rewinddir(dir);
-    bool found = false;
-    while (const dirent* d = ::readdir(dir)) {
+    std::vector<std::string> names;
+    if (!DirectoryNames(dirFd, names)) return false;
+    for (const std::string& name : names) {
         Fields entry{};
-        if (EntryFields(d->d_name, entry) && entry == fields) {
-            found = true;
-            break;
-        }
+        if (EntryFields(name, entry) && entry == fields) return true;
     }
-    ::closedir(dir);
-    return found;
+    return false;
 }
 
 Outcome OpenDriveDirectory(int drive, FaultKind fault, Fd& dir) {

@@ -24,6 +24,7 @@
 #include "platform/files_internal.h"
 #include "platform/home.h"
 #include "platform/list_locks.h"
+#include "platform/read_ahead.h"
 #include "platform/shadow_files.h"
 #include "platform/trash.h"
 
@@ -59,6 +60,7 @@ struct OpenFile {
     bool failed = false;   // a transfer was abandoned: the close discards, reports 7Fh
     int lock = -1;         // the list lock this control block holds
     uint64_t size = 0;     // the length of the content, as written so far
+    ReadAhead ahead;       // the file's reads, a piece at a time
 };
 
 // Enough for the two lists and the system files the program has open at once,
@@ -313,7 +315,7 @@ FileStatus Create(Fcb& fcb) {
             Release(*open); // and the lock with it
             return CreateError(error);
         }
-        open->shadow.filled = true; // a created file starts empty
+        DeferShadow(open->shadow, 0); // a created file starts empty: no byte of a file counts
         StoreHandle(fcb, kFileHandle, IndexOf(*open), open->generation);
         FillOpened(fcb, drive, 0, std::time(nullptr));
         return Done();
@@ -569,6 +571,7 @@ bool FcbWriteInPlace(Fcb& fcb, const uint8_t* data, uint16_t count, uint32_t at)
     if (file == nullptr || file->readOnly || file->shadow.fd.valid() || !file->file.valid())
         return false;
     if (NextFileFault() != FaultKind::None) return false;
+    file->ahead = ReadAhead{};
     return IsDone(WriteAll(file->file.get(), data, count, at)) &&
            ::fdatasync(file->file.get()) == 0;
 }
@@ -600,17 +603,12 @@ void BlockRead(Fcb& fcb, uint8_t* buffer, uint16_t count) {
             return ReadDeferred(file->shadow, file->file.valid() ? file->file.get() : -1, buffer,
                                 total, start, file->size);
         }
-        const int fd = file->shadow.filled ? file->shadow.fd.get() : file->file.get();
+        const bool shadow = file->shadow.filled;
         got = 0;
-        while (fd >= 0 && got < total) {
-            const ssize_t n =
-                ::pread(fd, buffer + got, Chunk(total - got), static_cast<off_t>(start + got));
-            if (n < 0 && errno == EINTR) continue;
-            if (n < 0) return ReadError(errno);
-            if (n == 0) break;
-            got += static_cast<uint64_t>(n);
-        }
-        return Done();
+        if (!shadow && !file->file.valid()) return Done();
+        return ReadThrough(shadow ? nullptr : &file->ahead,
+                           shadow ? file->shadow.fd.get() : file->file.get(), buffer, total, start,
+                           got);
     });
     if (result != Attempted::Done) {
         file->failed = true;
@@ -624,19 +622,15 @@ void BlockRead(Fcb& fcb, uint8_t* buffer, uint16_t count) {
 // True when the file, with no shadow yet, holds exactly these bytes at start
 // (or, for a cut, ends at start): writing them changes nothing, so no shadow
 // is made for them.
-bool HoldsAlready(const OpenFile& file, const uint8_t* buffer, uint64_t total, uint64_t start) {
+bool HoldsAlready(OpenFile& file, const uint8_t* buffer, uint64_t total, uint64_t start) {
     static std::array<uint8_t, 8 * 512> held;
     if (file.shadow.fd.valid() || !file.file.valid()) return false;
     if (total == 0) return start == file.size;
     if (total > held.size() || start + total > file.size) return false;
     uint64_t got = 0;
-    while (got < total) {
-        const ssize_t n = ::pread(file.file.get(), held.data() + got, Chunk(total - got),
-                                  static_cast<off_t>(start + got));
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        got += static_cast<uint64_t>(n);
-    }
+    if (!IsDone(ReadThrough(&file.ahead, file.file.get(), held.data(), total, start, got)) ||
+        got < total)
+        return false;
     return std::memcmp(held.data(), buffer, total) == 0;
 }
 

@@ -2,7 +2,6 @@
 // the sweep of the shadows an earlier run left.
 #include "platform/shadow_files.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -13,6 +12,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/directory_names.h"
 #include "platform/list_locks.h"
 
 namespace rx {
@@ -121,8 +121,32 @@ Outcome ReadRange(int fd, uint8_t* data, uint64_t size, uint64_t at) {
 
 } // namespace
 
+namespace {
+
+// The most a deferred shadow gathers before it writes: more than a whole list.
+constexpr uint64_t kGatheredMost = 256 * 1024;
+
+// The gathered writes into the shadow's file; kept for a retry when that fails.
+Outcome WriteGathered(ShadowCopy& shadow) {
+    if (shadow.pending.empty()) return Done();
+    if (const Outcome done = WriteAll(shadow.fd.get(), shadow.pending.data(), shadow.pending.size(),
+                                      shadow.pendingAt);
+        !IsDone(done))
+        return done;
+    shadow.pending.clear();
+    return Done();
+}
+
+} // namespace
+
 Outcome WriteDeferred(ShadowCopy& shadow, const uint8_t* data, uint64_t size, uint64_t at) {
     std::vector<Extent>& written = shadow.written;
+    std::vector<uint8_t>& pending = shadow.pending;
+    const bool follows = !pending.empty() && at == shadow.pendingAt + pending.size() &&
+                         pending.size() + size <= kGatheredMost;
+    if (!follows) {
+        if (const Outcome done = WriteGathered(shadow); !IsDone(done)) return done;
+    }
     if (size == 0) {
         if (::ftruncate(shadow.fd.get(), static_cast<off_t>(at)) != 0) return WriteError(errno);
         std::erase_if(written, [at](const Extent& e) { return e.begin >= at; });
@@ -130,7 +154,14 @@ Outcome WriteDeferred(ShadowCopy& shadow, const uint8_t* data, uint64_t size, ui
         shadow.kept = std::min(shadow.kept, at);
         return Done();
     }
-    if (const Outcome done = WriteAll(shadow.fd.get(), data, size, at); !IsDone(done)) return done;
+    if (follows) {
+        pending.insert(pending.end(), data, data + size);
+    } else if (size <= kGatheredMost) {
+        pending.assign(data, data + size);
+        shadow.pendingAt = at;
+    } else if (const Outcome done = WriteAll(shadow.fd.get(), data, size, at); !IsDone(done)) {
+        return done;
+    }
     // The new range joins every range it meets or touches.
     Extent added{at, at + size};
     auto first = std::lower_bound(written.begin(), written.end(), added.begin,
@@ -160,18 +191,29 @@ Outcome ReadDeferred(const ShadowCopy& shadow, int fileFd, uint8_t* data, uint64
         const uint64_t from = std::max(at, fromFile);
         std::memset(data + (from - at), 0, static_cast<std::size_t>(end - from));
     }
+    // The ranges written, then the gathered writes, which are newer.
+    const uint64_t gatheredEnd = shadow.pendingAt + shadow.pending.size();
     for (const Extent& e : shadow.written) {
-        const uint64_t b = std::max(e.begin, at);
-        const uint64_t f = std::min(e.end, end);
+        uint64_t b = std::max(e.begin, at);
+        uint64_t f = std::min(e.end, end);
+        if (!shadow.pending.empty() && b >= shadow.pendingAt && b < gatheredEnd)
+            b = std::min(gatheredEnd, f); // what is gathered is not read from the file
+        if (!shadow.pending.empty() && f > shadow.pendingAt && f <= gatheredEnd)
+            f = std::max(shadow.pendingAt, b);
         if (b >= f) continue;
         if (const Outcome read = ReadRange(shadow.fd.get(), data + (b - at), f - b, b);
             !IsDone(read))
             return read;
     }
+    const uint64_t b = std::max(shadow.pendingAt, at);
+    const uint64_t f = std::min(gatheredEnd, end);
+    if (!shadow.pending.empty() && b < f)
+        std::memcpy(data + (b - at), shadow.pending.data() + (b - shadow.pendingAt), f - b);
     return Done();
 }
 
 Outcome CompleteShadow(ShadowCopy& shadow, int fileFd, uint64_t length) {
+    if (const Outcome done = WriteGathered(shadow); !IsDone(done)) return done;
     static std::array<uint8_t, 65536> buffer;
     uint64_t at = 0;
     const auto copy = [&](uint64_t from, uint64_t to) -> Outcome {
@@ -220,10 +262,13 @@ Outcome MoveShadow(ShadowCopy& shadow, int dirFd, const std::string& fileName, i
     }
     if (const int error = MakeShadow(moved, dirFd, fileName, slot, keepMode, mode); error != 0)
         return WriteError(error);
-    // One neither filled nor deferred is filled from the file again.
+    // One neither filled nor deferred is filled from the file again. What was
+    // gathered is newer than what the old file holds: it is written after it.
     moved.filled = shadow.filled;
     moved.deferred = shadow.deferred;
     moved.written = shadow.written;
+    moved.pending = shadow.pending;
+    moved.pendingAt = shadow.pendingAt;
     moved.kept = shadow.kept;
     moved.rewriteNeeded = shadow.filled || shadow.deferred;
     shadow = std::move(moved); // the old one went with its folder
@@ -236,6 +281,7 @@ Outcome Commit(ShadowCopy& shadow, int dirFd, const std::string& fileName, Fault
     if (!shadow.renamed) {
         if (const Outcome rewritten = WritePendingRewrite(shadow); !IsDone(rewritten))
             return rewritten;
+        if (const Outcome gathered = WriteGathered(shadow); !IsDone(gathered)) return gathered;
         if (::fsync(fd) != 0) {
             const int error = errno;
             // The kernel may have dropped the pages it could not write and will not
@@ -261,26 +307,19 @@ Outcome Commit(ShadowCopy& shadow, int dirFd, const std::string& fileName, Fault
 void DiscardShadow(ShadowCopy& shadow, int dirFd) {
     if (shadow.fd.valid() && !shadow.renamed) ::unlinkat(dirFd, shadow.name.c_str(), 0);
     shadow.fd.reset();
+    shadow.pending.clear();
 }
 
 void SweepStaleShadows(const std::string& path, int dirFd) {
     std::vector<std::string>& swept = sweepState.swept;
     if (std::find(swept.begin(), swept.end(), path) != swept.end()) return;
     swept.push_back(path);
-    const int copy = ::fcntl(dirFd, F_DUPFD_CLOEXEC, 0);
-    if (copy < 0) return;
-    DIR* dir = ::fdopendir(copy);
-    if (dir == nullptr) {
-        ::close(copy);
-        return;
-    }
-    ::rewinddir(dir);
+    std::vector<std::string> names;
+    if (!DirectoryNames(dirFd, names)) return;
     std::vector<std::string> shadows;
-    while (const dirent* d = ::readdir(dir)) {
-        if (IsShadowName(d->d_name) || HasSuffix(d->d_name, kLockSuffix))
-            shadows.emplace_back(d->d_name);
+    for (std::string& name : names) {
+        if (IsShadowName(name) || HasSuffix(name, kLockSuffix)) shadows.push_back(std::move(name));
     }
-    ::closedir(dir);
     for (const std::string& name : shadows) {
         const bool shadowFile = IsShadowName(name);
         const Fd shadow(

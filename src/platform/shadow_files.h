@@ -28,16 +28,21 @@ struct Extent {
 // only the ranges written since it was made, and the content is the file's
 // first `kept` bytes under those ranges, zeros elsewhere. Its close copies in
 // what was not written, so a save that rewrites every record copies nothing.
+// Writes that follow one another in a deferred shadow are gathered in memory
+// (`pending`, counted in `written`) and reach its file in one call: before
+// any other write, cut, completion or commit; reads see them.
 struct ShadowCopy {
-    Fd fd;                       // the copy that takes the writes
-    std::string name;            // a name no search lists
-    bool filled = false;         // the shadow holds the file's content
-    bool deferred = false;       // the shadow holds only `written` over the file
-    std::vector<Extent> written; // deferred: the ranges written, sorted, apart
-    uint64_t kept = 0;           // deferred: the bytes of the file that still count
-    bool renamed = false;        // the commit's rename is done
-    bool rewriteNeeded = false;  // a flush failed: the shadow is written anew first
-    bool unconfirmed = false;    // renamed, but the folder could not be flushed
+    Fd fd;                        // the copy that takes the writes
+    std::string name;             // a name no search lists
+    bool filled = false;          // the shadow holds the file's content
+    bool deferred = false;        // the shadow holds only `written` over the file
+    std::vector<Extent> written;  // deferred: the ranges written, sorted, apart
+    std::vector<uint8_t> pending; // deferred: written at pendingAt, not yet in fd
+    uint64_t pendingAt = 0;
+    uint64_t kept = 0;          // deferred: the bytes of the file that still count
+    bool renamed = false;       // the commit's rename is done
+    bool rewriteNeeded = false; // a flush failed: the shadow is written anew first
+    bool unconfirmed = false;   // renamed, but the folder could not be flushed
     std::vector<uint8_t> rewrite;
 };
 

@@ -2,7 +2,6 @@
 // the last kTrashKept of each drive.
 #include "platform/trash.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -13,6 +12,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "platform/directory_names.h"
 #include "platform/files_internal.h"
 #include "platform/home.h"
 
@@ -56,18 +56,11 @@ std::string When(std::string_view name) {
 // The trash files of the folder fd, oldest first.
 std::vector<std::string> TrashFiles(int trashFd) {
     std::vector<std::string> names;
-    const int copy = ::fcntl(trashFd, F_DUPFD_CLOEXEC, 0);
-    if (copy < 0) return names;
-    DIR* dir = ::fdopendir(copy);
-    if (dir == nullptr) {
-        ::close(copy);
-        return names;
-    }
-    ::rewinddir(dir); // the copy shares its position with trashFd
+    std::vector<std::string> all;
+    if (!DirectoryNames(trashFd, all)) return names;
     std::string listName;
-    while (const dirent* d = ::readdir(dir))
-        if (TrashName(d->d_name, listName)) names.emplace_back(d->d_name);
-    ::closedir(dir);
+    for (std::string& name : all)
+        if (TrashName(name, listName)) names.push_back(std::move(name));
     std::sort(names.begin(), names.end());
     return names;
 }
@@ -143,20 +136,14 @@ int IntoTrash(int dirFd, const std::string& fileName, bool replaced, std::string
 // exact spelling first); the name itself when no file matches.
 std::string Spelling(int dirFd, const std::string& name) {
     std::string found = name;
-    const int copy = ::fcntl(dirFd, F_DUPFD_CLOEXEC, 0);
-    DIR* listing = copy >= 0 ? ::fdopendir(copy) : nullptr;
-    if (listing == nullptr) {
-        if (copy >= 0) ::close(copy);
-        return found;
-    }
-    ::rewinddir(listing);
+    std::vector<std::string> names;
+    if (!DirectoryNames(dirFd, names)) return found;
     bool exact = false;
-    while (const dirent* d = ::readdir(listing)) {
-        if (::strcasecmp(d->d_name, name.c_str()) != 0 || exact) continue;
-        found = d->d_name;
+    for (const std::string& entry : names) {
+        if (::strcasecmp(entry.c_str(), name.c_str()) != 0 || exact) continue;
+        found = entry;
         exact = found == name;
     }
-    ::closedir(listing);
     return found;
 }
 

@@ -140,6 +140,16 @@ TEST_F(FilesTest, AShadowHoldingOnlyTheWritesReadsAndCommitsAsTheWholeFile) {
          {{'w', 5, 2}, {'c', 3, 0}, {'w', 6, 1}, {'r', 2, 6}, {'r', 0, 8}}},
         {"grown past the end", {{'w', 7, 3}, {'r', 5, 6}}},
         {"cut to nothing and written again", {{'c', 0, 0}, {'w', 1, 1}, {'r', 0, 4}}},
+        // Writes that follow one another are gathered before they reach the shadow.
+        {"gathered writes read in their middle",
+         {{'w', 1, 2}, {'w', 3, 2}, {'r', 2, 2}, {'w', 5, 1}, {'r', 0, 8}}},
+        {"gathered writes cut inside", {{'w', 2, 2}, {'w', 4, 2}, {'c', 3, 0}, {'r', 0, 8}}},
+        {"gathered writes cut at their end and gone on with",
+         {{'w', 2, 2}, {'c', 4, 0}, {'w', 4, 1}, {'r', 0, 8}}},
+        {"written again inside gathered writes",
+         {{'w', 1, 3}, {'w', 4, 2}, {'w', 2, 1}, {'r', 1, 5}, {'r', 0, 8}}},
+        {"gathered writes inside a range written before",
+         {{'w', 0, 2}, {'w', 4, 4}, {'w', 2, 1}, {'w', 3, 1}, {'r', 1, 6}, {'r', 0, 8}}},
     };
     constexpr std::size_t kRecord = 128;
     const Bytes old = Pattern(6 * kRecord + 40, 6); // a partial last record
