@@ -63,10 +63,14 @@ std::string RefusalText(const std::string& name, char drive) {
     }
 }
 
+std::string NotReadyText(char drive) {
+    return DriveText(drive) + " is not ready (its folder is missing or cannot be read)";
+}
+
 std::string CriticalText(char drive) {
     switch (static_cast<CriticalCode>(lastCriticalCode)) {
     case CriticalCode::NotReady:
-        return DriveText(drive) + " is not ready (its folder is missing or cannot be read)";
+        return NotReadyText(drive);
     case CriticalCode::WriteProtected:
         return DriveText(drive) + " is write-protected";
     case CriticalCode::ReadFault:

@@ -30,6 +30,8 @@ std::string DriveText(char drive);
 // layer knows one: another copy of the program holds the list, or the name is
 // taken by something that cannot be read as a list. Empty otherwise.
 std::string RefusalText(const std::string& name, char drive);
+// "drive X: is not ready (its folder is missing or cannot be read)".
+std::string NotReadyText(char drive);
 // What the last critical error given up on drive was.
 std::string CriticalText(char drive);
 // The list name a request gives, in capitals as list names are kept; false, with

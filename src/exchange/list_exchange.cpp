@@ -170,7 +170,10 @@ namespace rx {
 bool TrashListing(char drive, std::string& text, std::string& error) {
     if (!ValidDrive(drive, error)) return false;
     std::vector<TrashEntry> entries;
-    if (!ListTrash(drive - 'A' + 1, entries, error)) return false;
+    if (!ListTrash(drive - 'A' + 1, entries, error)) {
+        error = NotReadyText(drive);
+        return false;
+    }
     text.clear();
     if (entries.empty()) {
         text = "The trash of " + DriveText(drive) + " is empty.\n";
@@ -196,7 +199,10 @@ bool RestoreList(const RestoreRequest& request, std::string& restored, std::stri
     if (!ValidDrive(request.drive, error)) return false;
     const int drive = request.drive - 'A' + 1;
     std::vector<TrashEntry> entries;
-    if (!ListTrash(drive, entries, error)) return false;
+    if (!ListTrash(drive, entries, error)) {
+        error = NotReadyText(request.drive);
+        return false;
+    }
     const auto newest = std::find_if(entries.rbegin(), entries.rend(),
                                      [&](const TrashEntry& e) { return e.listName == name; });
     if (newest == entries.rend()) {

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
+#include <vector>
 
 #include "platform/files_internal.h"
 
@@ -111,6 +112,119 @@ bool PlainName(const char* name) {
     return !s.empty() && s != "." && s != ".." && s.find('/') == std::string_view::npos;
 }
 
+// Makes drive A at path: the shipped files and their stamp, flushed. false
+// with the step that failed in what and its errno in code.
+bool WriteDriveA(const std::string& path, const Shipped& shipped, std::string& what, int& code) {
+    if (::mkdir(path.c_str(), 0777) != 0) {
+        what = "Cannot create drive A: in";
+        code = errno;
+        return false;
+    }
+    Fd dir(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!dir.valid()) {
+        what = "Cannot open drive A: in";
+        code = errno;
+        return false;
+    }
+    for (int i = 0; i < shipped.count; ++i) {
+        const ShippedFile& file = shipped.files[i];
+        if (!PlainName(file.name)) {
+            what = "A shipped file has no usable name for";
+            code = EINVAL;
+            return false;
+        }
+        if (!WriteWhole(dir.get(), file.name, file.data, file.size, code)) {
+            what = std::string("Cannot write ") + file.name + " into";
+            return false;
+        }
+    }
+    const std::string stamp = ShippedStamp(shipped);
+    if (!WriteWhole(dir.get(), kShippedStampName,
+                    reinterpret_cast<const unsigned char*>(stamp.data()), stamp.size(), code)) {
+        what = std::string("Cannot write ") + kShippedStampName + " into";
+        return false;
+    }
+    ::fsync(dir.get());
+    return true;
+}
+
+constexpr std::string_view kSetupPrefix = ".rosterix-setup-";
+
+// A folder made for the home before the first run (ROSTERIX_HOME naming a new
+// folder): nothing in it but perhaps an empty drive B and what an interrupted
+// set-up left. A folder holding anything else is somebody's, and a home whose
+// drive A is missing stays as it is.
+// The names in folder path other than "." and ".."; false when it cannot be read.
+bool FolderNames(const std::string& path, std::vector<std::string>& names) {
+    DIR* dir = ::opendir(path.c_str());
+    if (dir == nullptr) return false;
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string_view name = entry->d_name;
+        if (name != "." && name != "..") names.emplace_back(name);
+    }
+    ::closedir(dir);
+    return true;
+}
+
+bool SetupLeftover(std::string_view name) {
+    return name.substr(0, kSetupPrefix.size()) == kSetupPrefix;
+}
+
+bool FolderAwaitingHome(const std::string& home) {
+    std::vector<std::string> names;
+    if (!FolderNames(home, names)) return false;
+    for (const std::string& name : names) {
+        if (SetupLeftover(name)) continue;
+        std::vector<std::string> inB;
+        struct stat st {};
+        if (name == "B" && ::lstat((home + "/B").c_str(), &st) == 0 && S_ISDIR(st.st_mode) &&
+            FolderNames(home + "/B", inB) && inB.empty())
+            continue;
+        return false;
+    }
+    return true;
+}
+
+// Builds the drives in a folder FolderAwaitingHome accepted: drive B, then
+// drive A made under a temporary name and renamed into place whole, so that a
+// set-up cut short leaves a folder that is set up again at the next run.
+bool FurnishHome(const std::string& home, const Shipped& shipped, std::string& error) {
+    std::vector<std::string> names;
+    if (FolderNames(home, names))
+        for (const std::string& name : names)
+            if (SetupLeftover(name)) RemoveTree(home + "/" + name);
+    std::string building = home + "/" + std::string(kSetupPrefix) + "XXXXXX";
+    if (::mkdtemp(building.data()) == nullptr) {
+        error = Reason("Cannot create drive A: in", home, errno);
+        return false;
+    }
+    std::string what;
+    int code = 0;
+    if (WriteDriveA(building + "/A", shipped, what, code) &&
+        ::mkdir((home + "/B").c_str(), 0777) != 0 && errno != EEXIST) {
+        code = errno;
+        what = "Cannot create drive B: in";
+    }
+    if (!what.empty()) {
+        RemoveTree(building);
+        error = Reason(what, home, code);
+        return false;
+    }
+    SyncDirectory(building);
+    if (::rename((building + "/A").c_str(), (home + "/A").c_str()) != 0) {
+        const int err = errno;
+        RemoveTree(building);
+        struct stat st {};
+        // Another run set the folder up meanwhile: use it as it is.
+        if (::stat((home + "/A").c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return true;
+        error = Reason("Cannot create drive A: in", home, err);
+        return false;
+    }
+    RemoveTree(building);
+    SyncDirectory(home);
+    return true;
+}
+
 } // namespace
 
 std::string DefaultHomeDirectory() {
@@ -157,8 +271,6 @@ std::string DriveDirectory(int driveNumber) {
 // set-up that fails half-way (a full disk) leaves no home behind: the next run
 // tries again instead of finding a home without its files.
 bool PrepareHome(const Shipped& shipped, std::string& error, std::string& notice) {
-    const ShippedFile* files = shipped.files;
-    const int count = shipped.count;
     notice.clear();
     const std::string home = WithoutTrailingSlashes(HomeDirectory());
     if (home.empty()) {
@@ -168,6 +280,7 @@ bool PrepareHome(const Shipped& shipped, std::string& error, std::string& notice
     struct stat st {};
     if (::stat(home.c_str(), &st) == 0) {
         if (S_ISDIR(st.st_mode)) {
+            if (FolderAwaitingHome(home)) return FurnishHome(home, shipped, error);
             RefreshShippedFiles(DriveDirectory(1), shipped, notice);
             AddShippedPrinters(DriveDirectory(1), shipped, notice);
             return true;
@@ -198,25 +311,10 @@ bool PrepareHome(const Shipped& shipped, std::string& error, std::string& notice
         error = Reason(what, home, err);
         return false;
     };
-    const std::string driveA = building + "/A";
-    if (::mkdir(driveA.c_str(), 0777) != 0) return fail("Cannot create drive A: in", errno);
+    std::string what;
+    if (!WriteDriveA(building + "/A", shipped, what, code)) return fail(what, code);
     if (::mkdir((building + "/B").c_str(), 0777) != 0)
         return fail("Cannot create drive B: in", errno);
-    {
-        Fd dir(::open(driveA.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-        if (!dir.valid()) return fail("Cannot open drive A: in", errno);
-        for (int i = 0; i < count; ++i) {
-            if (!PlainName(files[i].name))
-                return fail("A shipped file has no usable name for", EINVAL);
-            if (!WriteWhole(dir.get(), files[i].name, files[i].data, files[i].size, code))
-                return fail(std::string("Cannot write ") + files[i].name + " into", code);
-        }
-        const std::string stamp = ShippedStamp(shipped);
-        if (!WriteWhole(dir.get(), kShippedStampName,
-                        reinterpret_cast<const unsigned char*>(stamp.data()), stamp.size(), code))
-            return fail(std::string("Cannot write ") + kShippedStampName + " into", code);
-        ::fsync(dir.get());
-    }
     SyncDirectory(building);
     if (::rename(building.c_str(), home.c_str()) != 0) {
         const int err = errno;

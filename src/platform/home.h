@@ -48,10 +48,11 @@ struct Shipped {
 inline constexpr const char* kShippedStampName = ".rosterix-shipped";
 
 // First-run set-up: when the home does not exist, creates it, A/ with the
-// shipped files and their stamp, and B/. In an existing home nothing missing
-// is recreated; refreshed files that hold an older shipped version (by the
-// stamp or the earlier versions) are replaced, and any other file is kept as
-// it is. Returns false (and a reason) when the home cannot be made; notice
+// shipped files and their stamp, and B/; a folder made for the home and still
+// empty (at most an empty B/) gets A/ and B/ the same way. In an existing home
+// nothing missing is recreated; refreshed files that hold an older shipped
+// version (by the stamp or the earlier versions) are replaced, and any other
+// file is kept as it is. Returns false (and a reason) when the home cannot be made; notice
 // gets one line (ending in a new line) saying what was replaced, or nothing.
 bool PrepareHome(const Shipped& shipped, std::string& error, std::string& notice);
 

@@ -103,7 +103,11 @@ bool ListHostDirectory(const std::string& path, std::vector<std::string>& names,
 
 bool MakeHostDirectory(const std::string& path, std::string& error) {
     struct stat st {};
-    if (::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return true;
+    if (::stat(path.c_str(), &st) == 0) {
+        if (S_ISDIR(st.st_mode)) return true;
+        error = path + ": " + std::strerror(ENOTDIR);
+        return false;
+    }
     if (::mkdir(path.c_str(), 0777) == 0) return true;
     error = Reason(path);
     return false;

@@ -85,6 +85,14 @@ bool WritePdf(const std::string& path, const std::vector<PrintedPage>& pages, Pa
 
 cairo_t* StartPdf(const std::string& path, double width, double height, std::string& error) {
     if (LoadCairo(error) == nullptr) return nullptr;
+    // The library names no cause when it cannot make the file (a missing
+    // folder, no right to write there): try it first, to say which.
+    const int probe = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+    if (probe < 0) {
+        error = std::strerror(errno);
+        return nullptr;
+    }
+    ::close(probe);
     cairo_surface_t* surface = Cairo().cairo_pdf_surface_create(path.c_str(), width, height);
     if (Cairo().cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
         error = Cairo().cairo_status_to_string(Cairo().cairo_surface_status(surface));

@@ -216,8 +216,18 @@ RestoreResult RestoreFromTrash(int drive, const std::string& trashName, const st
         error = "the trash of the drive is empty";
         return RestoreResult::Failed;
     }
-    // Any spelling of the name counts as taken, as it does for every list.
+    // Only a plain file is a list that went there: anything else (a folder, a
+    // link put there by hand) stays where it is.
     struct stat st {};
+    if (::fstatat(trash.get(), trashName.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+        error = std::strerror(errno);
+        return RestoreResult::Failed;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        error = trashName + " in the trash is not a list file";
+        return RestoreResult::Failed;
+    }
+    // Any spelling of the name counts as taken, as it does for every list.
     if (::fstatat(dir.get(), Spelling(dir.get(), fileName).c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0)
         return RestoreResult::NameTaken;
     if (::renameat2(trash.get(), trashName.c_str(), dir.get(), fileName.c_str(),

@@ -63,6 +63,8 @@ for refused in "--sheet 9999" "--sheet 5160 --start 31" "--sheet 5160 --offset 6
 done
 "$program" labels nothere --sheet 5160 --output "$tmp/r.pdf" 2>/dev/null; [ $? -eq 1 ] || fail "missing list: exit is not 1"
 "$program" labels members --output "$tmp/r.pdf" 2>/dev/null; [ $? -eq 2 ] || fail "no --sheet: exit is not 2"
+"$program" labels members --sheet 5160 --output "$tmp/no/such/l.pdf" 2>"$tmp/err"; [ $? -eq 1 ] || fail "labels into a missing folder: exit is not 1"
+grep -qx "rosterix: $tmp/no/such/l.pdf: No such file or directory" "$tmp/err" || fail "labels into a missing folder said '$(cat "$tmp/err")'"
 # An import with --replace keeps the list it replaces in the trash of its drive;
 # restore brings it back, byte for byte, refusing a name in use.
 cp "$ROSTERIX_HOME/B/CLUB.DOC" "$tmp/club-before.doc"
@@ -79,6 +81,11 @@ grep -qx "rosterix: list OLD restored on drive B:" "$tmp/err" || fail "restore s
 cmp <(tail -c +9 "$ROSTERIX_HOME/B/OLD.DOC") <(tail -c +9 "$tmp/club-before.doc") || fail "the restored list differs beyond its name"
 [ "$(head -c 8 "$ROSTERIX_HOME/B/OLD.DOC")" = "OLD     " ] || fail "the restored header is not named OLD"
 "$program" restore club >/dev/null 2>&1; [ $? -eq 1 ] || fail "restore from an empty trash: exit is not 1"
+# A drive without its folder, and a folder of cards that is a file, are named.
+"$program" trash --drive K 2>"$tmp/err"; [ $? -eq 1 ] || fail "trash of a drive without its folder: exit is not 1"
+grep -qx "rosterix: drive K: is not ready (its folder is missing or cannot be read)" "$tmp/err" || fail "trash --drive K said '$(cat "$tmp/err")'"
+"$program" export club --format vdir --output "$tmp/new.csv" 2>"$tmp/err"; [ $? -eq 1 ] || fail "vdir export onto a file: exit is not 1"
+grep -qx "rosterix: $tmp/new.csv: Not a directory" "$tmp/err" || fail "vdir export onto a file said '$(cat "$tmp/err")'"
 "$program" restore >/dev/null 2>&1; [ $? -eq 2 ] || fail "restore without a name: exit is not 2"
 # Imports that bend: a semicolon file from Windows-1252 with characters the
 # list lacks (£ it has) is refused with its place, then taken with --transliterate.

@@ -401,6 +401,20 @@ TEST_F(FileUtilitiesTest, ARestoredListIsByteForByteTheDeletedOneAndANameInUseIs
     EXPECT_EQ(Read("B:OTHER.DOC"), List("OTHER", kThree, Numbered(3, 3, "a")));
     EXPECT_FALSE(RestoreList({"gone", "", 'B'}, restored, warning, error));
     EXPECT_NE(error.find("no list GONE in the trash"), std::string::npos) << error;
+
+    // What was put in the trash by hand under a list's name, and is no file,
+    // stays there: a folder, or a link to a file elsewhere.
+    const fs::path trash = home.drive('B') / kTrashFolder;
+    fs::create_directory(trash / "20260101-101010-00-DIR.DOC");
+    fs::create_symlink(home.drive('B') / "OTHER.DOC", trash / "20260101-101011-00-LINK.DOC");
+    for (const char* name : {"dir", "link"}) {
+        SCOPED_TRACE(name);
+        EXPECT_FALSE(RestoreList({name, "", 'B'}, restored, warning, error));
+        EXPECT_NE(error.find("in the trash is not a list file"), std::string::npos) << error;
+    }
+    EXPECT_EQ(Files(), (std::vector<std::string>{"B:ONE.DOC", "B:OTHER.DOC"}));
+    EXPECT_TRUE(fs::is_directory(trash / "20260101-101010-00-DIR.DOC"));
+    EXPECT_TRUE(fs::is_symlink(trash / "20260101-101011-00-LINK.DOC"));
 }
 
 class FileUtilitiesFaultTest : public FileUtilitiesTest {

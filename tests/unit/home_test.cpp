@@ -90,6 +90,41 @@ TEST(PrepareHome, MakesTheFirstHomeAndNeverRepairsAnExistingOne) {
     EXPECT_EQ(DirectoryNames(home / "A"),
               (std::vector<std::string>{kShippedStampName, "ROSTERIX.HLP", "ROSTERIX.SYS"}));
 
+    // A folder made for the home before the first run is set up, even after a
+    // set-up cut short; a folder holding anything else is left as it is.
+    const struct {
+        const char* name;
+        std::vector<std::string> dirs, files;
+        bool setUp;
+    } folders[] = {
+        {"empty", {}, {}, true},
+        {"cut short",
+         {"B", ".rosterix-setup-x1", ".rosterix-setup-x1/A"},
+         {".rosterix-setup-x1/A/ROSTERIX.SYS"},
+         true},
+        {"a file of the user's", {}, {"notes.txt"}, false},
+        {"a home without drive A", {"B"}, {"B/CLUB.DOC"}, false},
+    };
+    for (const auto& f : folders) {
+        SCOPED_TRACE(f.name);
+        const fs::path folder = root / "made" / f.name;
+        fs::create_directories(folder);
+        for (const std::string& d : f.dirs) fs::create_directories(folder / d);
+        for (const std::string& file : f.files) WriteFile(folder / file, Bytes{7});
+        const std::vector<std::string> before = DirectoryNames(folder);
+        SetHomeDirectory(folder.string());
+        ASSERT_TRUE(PrepareHome(shipped, error, notice)) << error;
+        if (!f.setUp) {
+            EXPECT_EQ(DirectoryNames(folder), before);
+            continue;
+        }
+        EXPECT_EQ(DirectoryNames(folder), (std::vector<std::string>{"A", "B"}));
+        EXPECT_EQ(DirectoryNames(folder / "A"),
+                  (std::vector<std::string>{kShippedStampName, "ROSTERIX.HLP", "ROSTERIX.SYS",
+                                            "ROSTERIX.TXT"}));
+        EXPECT_EQ(ReadFile(folder / "A" / "ROSTERIX.SYS"), Bytes(sys, sys + 3));
+    }
+
     const fs::path notADirectory = root / "file";
     WriteFile(notADirectory, Bytes{1});
     SetHomeDirectory(notADirectory.string());
