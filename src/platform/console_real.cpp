@@ -79,7 +79,9 @@ ScreenState console;
 void EnsureLocale() {
     if (console.localeSet) return;
     console.localeSet = true;
-    std::setlocale(LC_ALL, "");
+    // Only the character set: it tells curses and the screen how to write
+    // characters. Numbers, dates and messages stay as the C locale has them.
+    std::setlocale(LC_CTYPE, "");
     const char* codeset = nl_langinfo(CODESET);
     console.utf8 = codeset != nullptr && std::strcmp(codeset, "UTF-8") == 0;
 }

@@ -28,8 +28,10 @@ bool EntryBefore(const DirectoryEntry& a, const DirectoryEntry& b) {
 } // namespace
 
 // The directory's entries whose names fit 8.3 and, when only is given, carry
-// that name; each examined, regular files kept.
-Outcome ListEntries(int dirFd, const Fields* only, std::vector<DirectoryEntry>& entries) {
+// that name (named then tells whether any entry of any kind does); each
+// examined, regular files kept.
+Outcome ListEntries(int dirFd, const Fields* only, std::vector<DirectoryEntry>& entries,
+                    bool* named = nullptr) {
     entries.clear();
     std::vector<std::string> names;
     if (!DirectoryNames(dirFd, names)) return Critical(CriticalCode::NotReady);
@@ -37,6 +39,7 @@ Outcome ListEntries(int dirFd, const Fields* only, std::vector<DirectoryEntry>& 
         DirectoryEntry entry;
         if (!EntryFields(name, entry.fields)) continue;
         if (only != nullptr && entry.fields != *only) continue;
+        if (named != nullptr) *named = true;
         struct stat st {};
         if (::fstatat(dirFd, name.c_str(), &st, 0) != 0 || !S_ISREG(st.st_mode)) continue;
         entry.name = std::move(name);
@@ -60,7 +63,7 @@ void KeepPreferred(std::vector<DirectoryEntry>& entries) {
                   entries.end());
 }
 
-Outcome FindFile(int dirFd, const Fields& fields, std::string& found) {
+Outcome FindFile(int dirFd, const Fields& fields, std::string& found, bool* taken) {
     const std::string upper = DiskName(fields);
     struct stat st {};
     if (::fstatat(dirFd, upper.c_str(), &st, 0) == 0 && S_ISREG(st.st_mode)) {
@@ -69,22 +72,12 @@ Outcome FindFile(int dirFd, const Fields& fields, std::string& found) {
     }
     // Only the spellings of this name are examined.
     std::vector<DirectoryEntry> entries;
-    if (const Outcome listed = ListEntries(dirFd, &fields, entries); !IsDone(listed)) return listed;
+    if (taken != nullptr) *taken = false;
+    if (const Outcome listed = ListEntries(dirFd, &fields, entries, taken); !IsDone(listed))
+        return listed;
     if (entries.empty()) return Failed();
     found = entries.front().name;
     return Done();
-}
-
-bool AnyEntryNamed(int dirFd, const Fields& fields) {
-    struct stat st {};
-    if (::fstatat(dirFd, DiskName(fields).c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) return true;
-    std::vector<std::string> names;
-    if (!DirectoryNames(dirFd, names)) return false;
-    for (const std::string& name : names) {
-        Fields entry{};
-        if (EntryFields(name, entry) && entry == fields) return true;
-    }
-    return false;
 }
 
 Outcome OpenDriveDirectory(int drive, FaultKind fault, Fd& dir) {

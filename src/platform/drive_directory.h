@@ -29,12 +29,10 @@ Outcome ListDirectory(int dirFd, std::vector<DirectoryEntry>& entries);
 void KeepPreferred(std::vector<DirectoryEntry>& entries);
 
 // The file an exact name denotes: its upper-case spelling when present, else
-// another spelling of it. Failed when there is none.
-Outcome FindFile(int dirFd, const Fields& fields, std::string& found);
-
-// True when an entry of any kind (a directory, a device, a file that cannot
-// be examined) carries the name: a plain file would have been found.
-bool AnyEntryNamed(int dirFd, const Fields& fields);
+// another spelling of it. Failed when there is none; taken then tells whether
+// an entry of any kind (a directory, a device, a file that cannot be
+// examined) carries the name.
+Outcome FindFile(int dirFd, const Fields& fields, std::string& found, bool* taken = nullptr);
 
 // Opens the directory of drive n. A directory that is missing or unreadable (or
 // an injected NotReady) is the drive not being ready. The first open of a

@@ -216,8 +216,9 @@ FileStatus Open(Fcb& fcb) {
             return outcome;
         };
         std::string name;
-        if (const Outcome found = FindFile(dir.get(), fields, name); !IsDone(found)) {
-            const bool taken = found.kind == Outcome::Failed && AnyEntryNamed(dir.get(), fields);
+        bool taken = false;
+        if (const Outcome found = FindFile(dir.get(), fields, name, &taken); !IsDone(found)) {
+            taken = taken && found.kind == Outcome::Failed;
             return refused(taken ? FileRefusal::Unreadable : FileRefusal::NotFound, found);
         }
         // A file that cannot be opened for writing (read-only file system, no
@@ -608,7 +609,7 @@ void BlockRead(Fcb& fcb, uint8_t* buffer, uint16_t count) {
         if (!shadow && !file->file.valid()) return Done();
         return ReadThrough(shadow ? nullptr : &file->ahead,
                            shadow ? file->shadow.fd.get() : file->file.get(), buffer, total, start,
-                           got);
+                           file->size, got);
     });
     if (result != Attempted::Done) {
         file->failed = true;
@@ -628,7 +629,8 @@ bool HoldsAlready(OpenFile& file, const uint8_t* buffer, uint64_t total, uint64_
     if (total == 0) return start == file.size;
     if (total > held.size() || start + total > file.size) return false;
     uint64_t got = 0;
-    if (!IsDone(ReadThrough(&file.ahead, file.file.get(), held.data(), total, start, got)) ||
+    if (!IsDone(
+            ReadThrough(&file.ahead, file.file.get(), held.data(), total, start, file.size, got)) ||
         got < total)
         return false;
     return std::memcmp(held.data(), buffer, total) == 0;

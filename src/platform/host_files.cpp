@@ -32,6 +32,37 @@ std::string Reason(const std::string& path) {
 
 } // namespace
 
+namespace {
+
+// The rest of the open file fd, of the size st tells, into data; closes fd.
+bool ReadOpened(int fd, const struct stat& st, const std::string& path, std::string& data,
+                std::string& error) {
+    data.clear();
+    // A regular file is read in one call as long as it keeps its size: the
+    // read asks for a byte more, and a short read is the end.
+    const std::size_t size = st.st_size > 0 ? static_cast<std::size_t>(st.st_size) : 0;
+    std::size_t ask = size + 1 > 65536 ? size + 1 : 65536;
+    for (;;) {
+        const std::size_t had = data.size();
+        data.resize(had + ask);
+        const ssize_t n = ::read(fd, data.data() + had, ask);
+        if (n < 0) {
+            data.resize(had);
+            if (errno == EINTR) continue;
+            error = Reason(path);
+            ::close(fd);
+            return false;
+        }
+        data.resize(had + static_cast<std::size_t>(n));
+        if (n == 0 || (static_cast<std::size_t>(n) < ask && data.size() >= size)) break;
+        ask = 65536;
+    }
+    ::close(fd);
+    return true;
+}
+
+} // namespace
+
 bool ReadHostFile(const std::string& path, std::string& data, std::string& error) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
@@ -44,21 +75,21 @@ bool ReadHostFile(const std::string& path, std::string& data, std::string& error
         error = path + ": not a regular file";
         return false;
     }
-    data.clear();
-    char buffer[65536];
-    for (;;) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            error = Reason(path);
-            ::close(fd);
-            return false;
-        }
-        if (n == 0) break;
-        data.append(buffer, static_cast<std::size_t>(n));
+    return ReadOpened(fd, st, path, data, error);
+}
+
+bool ReadPlainHostFile(const std::string& path, std::size_t largest, std::string& data) {
+    // Not through a link, and a FIFO found there neither blocks nor is read.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (fd < 0) return false;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) ||
+        static_cast<std::size_t>(st.st_size) > largest) {
+        ::close(fd);
+        return false;
     }
-    ::close(fd);
-    return true;
+    std::string error;
+    return ReadOpened(fd, st, path, data, error);
 }
 
 bool WriteHostFile(const std::string& path, std::string_view data, std::string& error) {

@@ -11,6 +11,9 @@ namespace rx {
 // The whole file. false with the reason (as the system words it) when it
 // cannot be read.
 bool ReadHostFile(const std::string& path, std::string& data, std::string& error);
+// The whole file when it is a plain file of at most largest bytes under that
+// very name (not a link); false otherwise, or when it cannot be read.
+bool ReadPlainHostFile(const std::string& path, std::size_t largest, std::string& data);
 
 // Writes data as the whole content of path: into a new file beside it that
 // then replaces path, so that a failure leaves no partial file.

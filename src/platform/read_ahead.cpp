@@ -14,15 +14,20 @@ namespace {
 // A piece: more than a list of 256 records of 512 bytes and its header.
 constexpr uint64_t kPiece = 160 * 1024;
 
-// size bytes at `at` of fd, as many as there are; got tells how many.
-Outcome ReadPlain(int fd, uint8_t* data, uint64_t size, uint64_t at, uint64_t& got) {
+// size bytes at `at` of fd, as many as there are; got tells how many. A short
+// read that reaches `end`, the file's size when it was opened, is taken as
+// the end: no read is made to be told so.
+Outcome ReadPlain(int fd, uint8_t* data, uint64_t size, uint64_t at, uint64_t& got,
+                  uint64_t end = UINT64_MAX) {
     got = 0;
     while (got < size) {
-        const ssize_t n = ::pread(fd, data + got, Chunk(size - got), static_cast<off_t>(at + got));
+        const uint64_t asked = Chunk(size - got);
+        const ssize_t n = ::pread(fd, data + got, asked, static_cast<off_t>(at + got));
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) return ReadError(errno);
         if (n == 0) break;
         got += static_cast<uint64_t>(n);
+        if (static_cast<uint64_t>(n) < asked && at + got >= end) break;
     }
     return Done();
 }
@@ -47,7 +52,7 @@ bool Holds(const ReadAhead& ahead, uint64_t size, uint64_t at) {
 } // namespace
 
 Outcome ReadThrough(ReadAhead* ahead, int fd, uint8_t* data, uint64_t size, uint64_t at,
-                    uint64_t& got) {
+                    uint64_t end, uint64_t& got) {
     if (ahead == nullptr || size > kPiece) return ReadPlain(fd, data, size, at, got);
     if (!Holds(*ahead, size, at)) {
         ahead->piece = piece.number = 0;
@@ -56,7 +61,7 @@ Outcome ReadThrough(ReadAhead* ahead, int fd, uint8_t* data, uint64_t size, uint
         if (at + size > from + kPiece) return ReadPlain(fd, data, size, at, got);
         uint64_t read = 0;
         // A fault past what was asked for is none of this read's business.
-        if (!IsDone(ReadPlain(fd, piece.bytes.data(), kPiece, from, read)))
+        if (!IsDone(ReadPlain(fd, piece.bytes.data(), kPiece, from, read, end)))
             return ReadPlain(fd, data, size, at, got);
         piece.length = read;
         piece.at = from;

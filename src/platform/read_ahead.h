@@ -18,8 +18,9 @@ struct ReadAhead {
 // Reads size bytes at `at` of fd into data; got tells how many there were
 // before the file's end. With ahead, a read that the piece held comes from
 // it, and one that it did not reads a larger piece into it; without, the
-// bytes are read as asked.
+// bytes are read as asked. end is the file's size as last known: a short read
+// that reaches it needs no further read to tell the end.
 Outcome ReadThrough(ReadAhead* ahead, int fd, uint8_t* data, uint64_t size, uint64_t at,
-                    uint64_t& got);
+                    uint64_t end, uint64_t& got);
 
 } // namespace rx

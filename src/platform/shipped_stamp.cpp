@@ -34,13 +34,8 @@ bool IsHexDigest(std::string_view text) {
 // ignored: its file then counts as changed by the user and is kept.
 std::map<std::string, std::string> ReadStamp(const std::string& path) {
     std::map<std::string, std::string> stamp;
-    struct stat st {};
-    if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) ||
-        static_cast<std::size_t>(st.st_size) > kLargestStamp)
-        return stamp;
     std::string text;
-    std::string error;
-    if (!ReadHostFile(path, text, error) || text.size() > kLargestStamp) return stamp;
+    if (!ReadPlainHostFile(path, kLargestStamp, text) || text.size() > kLargestStamp) return stamp;
     std::string_view rest = text;
     while (!rest.empty()) {
         const std::size_t end = rest.find('\n');
@@ -103,13 +98,10 @@ void RefreshShippedFiles(const std::string& driveDirectory, const Shipped& shipp
         // Only a plain file under the shipped name: a missing file stays missing
         // (its start-up message stays reachable), a link stays the user's.
         const std::string path = driveDirectory + "/" + file.name;
-        struct stat st {};
-        if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) ||
-            st.st_size > kLargestShippedFile)
-            continue;
         std::string content;
         std::string error;
-        if (!ReadHostFile(path, content, error)) continue;
+        if (!ReadPlainHostFile(path, static_cast<std::size_t>(kLargestShippedFile), content))
+            continue;
         const std::string current = DigestOf(file);
         if (SameAsShipped(content, file)) {
             after[file.name] = current;
