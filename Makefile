@@ -54,7 +54,7 @@ test: build build-san
 # The figures of benchmarks/README.md: the Google benchmarks, then the
 # measurements from outside against the peer address book and ncurses alone.
 bench: deps-bench build
-	for b in record_cache record_entry sort extract_list; do \
+	for b in record_cache record_entry sort extract_list print; do \
 	  $(BUILD)/benchmarks/rosterix_$${b}_bench --benchmark_repetitions=5 \
 	    --benchmark_report_aggregates_only=true || exit 1; \
 	done

@@ -21,6 +21,11 @@ address book's conversion of the same list is shown beside them.
     benchmarks/outside/syscalls.py build/rosterix build/benchmarks/rosterix_call_floor [--trace OP]
 
 --trace OP prints the program's calls of one operation (the strace lines).
+
+Beside each operation: the flushes to disk it made (fsync, fdatasync: a save
+makes two, the shadow's and its folder's) and its writes into a list file
+itself rather than through a shadow (a master listing of a sound list makes
+neither).
 """
 import os
 import re
@@ -315,8 +320,14 @@ def measure_operation(name, rosterix, floor, template, root, terminal, show_trac
             "ROSTERIX_HOME": home, "PATH": os.environ.get("PATH", "")}
     keys = typed(OPERATIONS[name])
     calls, screens, lines, start = run_keys(terminal, [rosterix], base, keys, root, True)
+    mine = lines[start:start + calls]
     if show_trace:
-        print("\n".join(lines[start:start + calls]))
+        print("\n".join(mine))
+    # The flushes to disk the operation made, and the writes into a list file
+    # itself (not through a shadow).
+    flushes = sum(1 for line in mine if re.search(r"\b(fsync|fdatasync)\(", line))
+    in_place = sum(1 for line in mine if re.search(r"\bpwrite64\(", line) and
+                   _fd_of(line) in _list_fds(mine))
     screens_file = os.path.join(root, "screens")
     with open(screens_file, "wb") as f:
         for screen in screens:
@@ -329,7 +340,22 @@ def measure_operation(name, rosterix, floor, template, root, terminal, show_trac
     shutil.rmtree(work, ignore_errors=True)
     shutil.copytree(template, work)
     file_calls = floor_calls(floor, *FILE_WORK[name], cwd=work)
-    return calls, screen_calls, file_calls, len(screens), same
+    return calls, screen_calls, file_calls, len(screens), same, flushes, in_place
+
+
+def _fd_of(line):
+    match = re.search(r"\b\w+\((\d+),", line)
+    return match.group(1) if match else None
+
+
+def _list_fds(lines):
+    """The descriptors the lines open on a list file itself."""
+    fds = set()
+    for line in lines:
+        match = re.search(r'openat\(\d+, "[^"]*\.DOC", O_RDWR[^)]*\) = (\d+)', line)
+        if match:
+            fds.add(match.group(1))
+    return fds
 
 
 def main():
@@ -347,16 +373,16 @@ def main():
     try:
         template = make_home(rosterix, root)
         print(f"{'operation':10}{'calls':>7}{'floor':>7}{'screen':>8}{'files':>7}{'ratio':>7}"
-              f"{'screens':>9}  goal {GOAL}x")
+              f"{'screens':>9}{'flushes':>9}{'in place':>10}  goal {GOAL}x")
         names = [show] if show else list(OPERATIONS)
         for name in names:
-            calls, screen, files, shown, same = measure_operation(
+            calls, screen, files, shown, same, flushes, in_place = measure_operation(
                 name, rosterix, floor, template, root, terminal, show == name)
             total = screen + files
             verdict = "met" if calls <= GOAL * total else "NOT met"
             check = "" if same == shown else f"  (floor drew {same} of {shown} screens alike)"
             print(f"{name:10}{calls:>7}{total:>7}{screen:>8}{files:>7}{calls / total:>7.2f}"
-                  f"{shown:>9}  {verdict}{check}")
+                  f"{shown:>9}{flushes:>9}{in_place:>10}  {verdict}{check}")
         if not show:
             command_line(rosterix, floor, template, root)
     finally:

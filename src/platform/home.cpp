@@ -171,6 +171,10 @@ bool SetupLeftover(std::string_view name) {
 }
 
 bool FolderAwaitingHome(const std::string& home) {
+    // The usual start: drive A is there (in any form), and the folder is a
+    // home, found without reading the folder.
+    struct stat a {};
+    if (::lstat((home + "/A").c_str(), &a) == 0) return false;
     std::vector<std::string> names;
     if (!FolderNames(home, names)) return false;
     for (const std::string& name : names) {
