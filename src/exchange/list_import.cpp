@@ -322,24 +322,25 @@ struct ImportCell {
 // One value of a record, as the record form would take it.
 bool ReadImportValue(const ImportCell& cell, const ImportRules& rules, std::string& v,
                      std::string& error) {
-    const std::string where = Where(cell.row, cell.column, cell.field, rules.places);
+    // Where the cell is, spelled only for a message.
+    const auto where = [&] { return Where(cell.row, cell.column, cell.field, rules.places); };
     std::string reason, lacking;
     bool changed = false;
     switch (ToCp437(cell.text, rules.request.transliterate, v, changed, lacking, reason)) {
     case CellText::Ok:
         break;
     case CellText::Lacking:
-        rules.lacking.add(where, lacking);
+        rules.lacking.add(where(), lacking);
         break;
     case CellText::Refused:
-        error = where + ": " + reason;
+        error = where() + ": " + reason;
         return false;
     }
     if (changed) ++rules.result.transliterated;
     TrimTrailingBlanks(v);
     if (v.size() > kValueCapacity) {
         if (!rules.request.truncate) {
-            error = where + ": the value is " + std::to_string(v.size()) +
+            error = where() + ": the value is " + std::to_string(v.size()) +
                     " characters long; a value holds at most 40 (--truncate shortens it)";
             return false;
         }
