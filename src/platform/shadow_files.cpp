@@ -213,6 +213,9 @@ Outcome ReadDeferred(const ShadowCopy& shadow, int fileFd, uint8_t* data, uint64
 }
 
 Outcome CompleteShadow(ShadowCopy& shadow, int fileFd, uint64_t length) {
+    // A shadow begun again in a folder found afresh first gets what it held,
+    // then what was gathered: completing it before would be undone by them.
+    if (const Outcome rewritten = WritePendingRewrite(shadow); !IsDone(rewritten)) return rewritten;
     if (const Outcome done = WriteGathered(shadow); !IsDone(done)) return done;
     static std::array<uint8_t, 65536> buffer;
     uint64_t at = 0;

@@ -146,6 +146,34 @@ TEST_F(SaveFaultsScenario, AShadowBegunInARemovedFolderIsBegunAgainInTheNewOne) 
     s.RunProgram();
 }
 
+// The same, with the close's first attempt failing before the shadow was
+// completed (not ready): the shadow begun again holds what was written, and
+// the retry completes it from the list with every byte the writes left alone.
+TEST_F(SaveFaultsScenario, AShadowMovedBeforeItWasCompletedKeepsTheBytesNotWritten) {
+    home.write('B', "KEPT.DOC", std::vector<uint8_t>(384, 'o'));
+    Fcb fcb;
+    bool ok = false;
+    OpenNamedFile(fcb, false, ok, "DOC", 'B', "KEPT");
+    ASSERT_TRUE(ok);
+    fcb.setRecordSize(128);
+    fcb.setRandomRecord(1);
+    const std::vector<uint8_t> record(128, 'n');
+    BlockWrite(fcb, record.data(), 1); // gathered, not yet in the shadow's file
+    fs::remove_all(home.drive('B'));
+    restoring = &home;
+    InstallCriticalErrorHandler(PutTheFolderBack);
+    HeadlessFailFileCall(1, FaultKind::NotReady, false);
+    FileStatus status = FileStatus::Failed;
+    FcbClose(fcb, status);
+    InstallCriticalErrorHandler();
+    EXPECT_EQ(status, FileStatus::Ok);
+    std::vector<uint8_t> want(384, 'o');
+    std::fill_n(want.begin() + 128, 128, uint8_t{'n'});
+    EXPECT_EQ(home.read('B', "KEPT.DOC"), want);
+    s.Type("7\r2\r");
+    s.RunProgram();
+}
+
 // Only the flush of the folder after the rename fails, every time it is
 // tried: each function says that its work is saved but not confirmed, never
 // that nothing changed, and the files are the new ones.
