@@ -505,10 +505,19 @@ TrashKeep::~TrashKeep() {
 
 bool CreateImportFile(const ImportRequest& request, const std::string& name, TrashKeep& kept,
                       std::string& error) {
-    // Refused when the name is taken, unless the list is to be replaced.
+    // A name that nothing carries is simply created. Otherwise the list is
+    // looked for first: refused when the name is taken, unless the list is to
+    // be replaced, and any refusal worded as an open words it.
     Fcb& fcb = ListFcb;
     MakeFcb(fcb, request.drive, name, kListExtension);
     FileStatus status = FileStatus::Failed;
+    FcbCreate(fcb, status);
+    if (status == FileStatus::Ok && FcbCreatedAnew(fcb)) {
+        PrepareListFcb(fcb);
+        return true;
+    }
+    if (status == FileStatus::Ok) FcbAbandon(fcb);
+    MakeFcb(fcb, request.drive, name, kListExtension);
     FcbOpen(fcb, status);
     if (status == FileStatus::Ok) {
         FcbAbandon(fcb);

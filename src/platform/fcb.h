@@ -119,6 +119,9 @@ void FcbAbandonAll();
 // True when a transfer through the open control block was abandoned: its later
 // transfers do nothing and its close reports 7Fh.
 bool FcbTransferAbandoned(const Fcb& fcb);
+// True when the control block was created under a name that nothing in the
+// folder carried (no file, in any spelling, and nothing else).
+bool FcbCreatedAnew(const Fcb& fcb);
 
 // Why the last open, create, delete or rename failed with status FFh.
 // A list file (extension DOC) is locked from its open or create to its close

@@ -11,6 +11,11 @@
 
 namespace rx {
 
+void Fd::reset(int fd) {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = fd;
+}
+
 Outcome WriteError(int error) {
     switch (error) {
     case EROFS:

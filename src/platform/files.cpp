@@ -30,11 +30,6 @@
 
 namespace rx {
 
-void Fd::reset(int fd) {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = fd;
-}
-
 namespace {
 
 FileRefusal lastRefusal = FileRefusal::None;
@@ -61,6 +56,7 @@ struct OpenFile {
     int lock = -1;         // the list lock this control block holds
     uint64_t size = 0;     // the length of the content, as written so far
     ReadAhead ahead;       // the file's reads, a piece at a time
+    bool anew = false;     // created under a name nothing carried
 };
 
 // Enough for the two lists and the system files the program has open at once,
@@ -286,7 +282,8 @@ FileStatus Create(Fcb& fcb) {
             return outcome;
         };
         std::string name;
-        const Outcome found = FindFile(dir.get(), fields, name);
+        bool taken = false;
+        const Outcome found = FindFile(dir.get(), fields, name, &taken);
         if (found.kind == Outcome::Critical) return refused(found);
         bool exists = IsDone(found);
         mode_t mode = 0;
@@ -310,6 +307,7 @@ FileStatus Create(Fcb& fcb) {
         open->name = name;
         open->mode = mode;
         open->keepMode = exists;
+        open->anew = !exists && !taken && found.kind == Outcome::Failed;
         if (const int error = MakeShadow(open->shadow, open->dir.get(), open->name, IndexOf(*open),
                                          open->keepMode, open->mode);
             error != 0) {
@@ -585,6 +583,11 @@ void FcbAbandonAll() {
 bool FcbTransferAbandoned(const Fcb& fcb) {
     const OpenFile* file = OpenFileOf(fcb);
     return file != nullptr && file->failed;
+}
+
+bool FcbCreatedAnew(const Fcb& fcb) {
+    const OpenFile* file = OpenFileOf(fcb);
+    return file != nullptr && file->anew;
 }
 
 // Records past the end of the file are not delivered and the buffer keeps its

@@ -193,6 +193,25 @@ TEST_F(FilesTest, AShadowHoldingOnlyTheWritesReadsAndCommitsAsTheWholeFile) {
     }
 }
 
+// A create tells whether nothing carried its name: no file in any spelling,
+// no folder or other entry.
+TEST_F(FilesTest, ACreateTellsWhetherItsNameWasFree) {
+    WriteFile(B() / "KEEP.DOC", Pattern(512, 6));
+    WriteFile(B() / "lower.doc", Pattern(512, 6));
+    fs::create_directory(B() / "FOLDER.DOC");
+    const struct {
+        const char* name;
+        bool anew;
+    } cases[] = {{"FRESH", true}, {"KEEP", false}, {"LOWER", false}, {"FOLDER", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Fcb fcb = Named('B', c.name, "DOC");
+        ASSERT_EQ(Create(fcb), FileStatus::Ok);
+        EXPECT_EQ(FcbCreatedAnew(fcb), c.anew);
+        FcbAbandon(fcb);
+    }
+}
+
 TEST_F(FilesTest, AbandonAndCreateKeepTheOriginalUntilACommit) {
     const Bytes old = Pattern(512, 6), fresh = Pattern(512, 7);
     // Create over an existing file, write, abandon: the old file stays.
