@@ -503,16 +503,38 @@ TrashKeep::~TrashKeep() {
     if (!name.empty()) DropFromTrash(drive, name);
 }
 
+namespace {
+
+// A list under the name: refused, unless it is to be replaced; then it is
+// kept in the drive's trash first.
+bool KeepTakenList(const ImportRequest& request, const std::string& name, TrashKeep& kept,
+                   std::string& error) {
+    if (!request.replace) {
+        error = "a list " + name + " already exists on " + DriveText(request.drive) +
+                " (--replace replaces it)";
+        return false;
+    }
+    kept.drive = request.drive - 'A' + 1;
+    return LinkIntoTrash(kept.drive, name + "." + std::string(kListExtension), kept.name, error);
+}
+
+} // namespace
+
 bool CreateImportFile(const ImportRequest& request, const std::string& name, TrashKeep& kept,
                       std::string& error) {
-    // A name that nothing carries is simply created. Otherwise the list is
-    // looked for first: refused when the name is taken, unless the list is to
-    // be replaced, and any refusal worded as an open words it.
+    // The list is created at once, over a name that is free or a list's. A
+    // name taken otherwise, or a create that fails, is looked for as a list
+    // first, so that the refusal is worded as an open words it.
     Fcb& fcb = ListFcb;
     MakeFcb(fcb, request.drive, name, kListExtension);
     FileStatus status = FileStatus::Failed;
     FcbCreate(fcb, status);
-    if (status == FileStatus::Ok && FcbCreatedAnew(fcb)) {
+    const CreatedOver over = status == FileStatus::Ok ? FcbCreatedOver(fcb) : CreatedOver::Other;
+    if (over == CreatedOver::File && !KeepTakenList(request, name, kept, error)) {
+        FcbAbandon(fcb);
+        return false;
+    }
+    if (over != CreatedOver::Other) {
         PrepareListFcb(fcb);
         return true;
     }
@@ -521,14 +543,7 @@ bool CreateImportFile(const ImportRequest& request, const std::string& name, Tra
     FcbOpen(fcb, status);
     if (status == FileStatus::Ok) {
         FcbAbandon(fcb);
-        if (!request.replace) {
-            error = "a list " + name + " already exists on " + DriveText(request.drive) +
-                    " (--replace replaces it)";
-            return false;
-        }
-        kept.drive = request.drive - 'A' + 1;
-        if (!LinkIntoTrash(kept.drive, name + "." + std::string(kListExtension), kept.name, error))
-            return false;
+        if (!KeepTakenList(request, name, kept, error)) return false;
     } else if (status == FileStatus::CriticalError) {
         error = CriticalText(request.drive);
         return false;

@@ -119,9 +119,11 @@ void FcbAbandonAll();
 // True when a transfer through the open control block was abandoned: its later
 // transfers do nothing and its close reports 7Fh.
 bool FcbTransferAbandoned(const Fcb& fcb);
-// True when the control block was created under a name that nothing in the
-// folder carried (no file, in any spelling, and nothing else).
-bool FcbCreatedAnew(const Fcb& fcb);
+// What the name of a control block that FcbCreate made carried in the folder:
+// nothing (no file in any spelling, nothing else), a file that its close
+// replaces, or something else (a folder, a file that cannot be examined).
+enum class CreatedOver : uint8_t { Nothing, File, Other };
+CreatedOver FcbCreatedOver(const Fcb& fcb);
 
 // Why the last open, create, delete or rename failed with status FFh.
 // A list file (extension DOC) is locked from its open or create to its close

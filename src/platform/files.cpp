@@ -56,7 +56,7 @@ struct OpenFile {
     int lock = -1;         // the list lock this control block holds
     uint64_t size = 0;     // the length of the content, as written so far
     ReadAhead ahead;       // the file's reads, a piece at a time
-    bool anew = false;     // created under a name nothing carried
+    CreatedOver over = CreatedOver::Other; // what a create's name carried
 };
 
 // Enough for the two lists and the system files the program has open at once,
@@ -307,7 +307,8 @@ FileStatus Create(Fcb& fcb) {
         open->name = name;
         open->mode = mode;
         open->keepMode = exists;
-        open->anew = !exists && !taken && found.kind == Outcome::Failed;
+        const bool free = !taken && found.kind == Outcome::Failed;
+        open->over = exists ? CreatedOver::File : free ? CreatedOver::Nothing : CreatedOver::Other;
         if (const int error = MakeShadow(open->shadow, open->dir.get(), open->name, IndexOf(*open),
                                          open->keepMode, open->mode);
             error != 0) {
@@ -585,9 +586,9 @@ bool FcbTransferAbandoned(const Fcb& fcb) {
     return file != nullptr && file->failed;
 }
 
-bool FcbCreatedAnew(const Fcb& fcb) {
+CreatedOver FcbCreatedOver(const Fcb& fcb) {
     const OpenFile* file = OpenFileOf(fcb);
-    return file != nullptr && file->anew;
+    return file != nullptr ? file->over : CreatedOver::Other;
 }
 
 // Records past the end of the file are not delivered and the buffer keeps its

@@ -193,21 +193,24 @@ TEST_F(FilesTest, AShadowHoldingOnlyTheWritesReadsAndCommitsAsTheWholeFile) {
     }
 }
 
-// A create tells whether nothing carried its name: no file in any spelling,
-// no folder or other entry.
-TEST_F(FilesTest, ACreateTellsWhetherItsNameWasFree) {
+// A create tells what its name carried: nothing, a file (in any spelling),
+// or something else.
+TEST_F(FilesTest, ACreateTellsWhatItsNameCarried) {
     WriteFile(B() / "KEEP.DOC", Pattern(512, 6));
     WriteFile(B() / "lower.doc", Pattern(512, 6));
     fs::create_directory(B() / "FOLDER.DOC");
     const struct {
         const char* name;
-        bool anew;
-    } cases[] = {{"FRESH", true}, {"KEEP", false}, {"LOWER", false}, {"FOLDER", false}};
+        CreatedOver over;
+    } cases[] = {{"FRESH", CreatedOver::Nothing},
+                 {"KEEP", CreatedOver::File},
+                 {"LOWER", CreatedOver::File},
+                 {"FOLDER", CreatedOver::Other}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         Fcb fcb = Named('B', c.name, "DOC");
         ASSERT_EQ(Create(fcb), FileStatus::Ok);
-        EXPECT_EQ(FcbCreatedAnew(fcb), c.anew);
+        EXPECT_EQ(FcbCreatedOver(fcb), c.over);
         FcbAbandon(fcb);
     }
 }
