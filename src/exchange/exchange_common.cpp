@@ -16,6 +16,10 @@ int InvalidUtf8Line(std::string_view text) {
     int line = 1;
     for (std::size_t i = 0; i < text.size();) {
         if (text[i] == '\n') ++line;
+        if (static_cast<uint8_t>(text[i]) < 0x80) { // ASCII is always whole
+            ++i;
+            continue;
+        }
         if (DecodeUtf8At(text, i) < 0) return line;
     }
     return 0;

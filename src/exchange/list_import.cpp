@@ -48,11 +48,20 @@ struct ParseState {
     int rowLine = 1; // the line the current row started on
 };
 
+// The first CR or LF of text from on, or npos (one pass, where find_first_of
+// would search the set for every character).
+std::size_t LineBreakAt(std::string_view text, std::size_t from = 0) {
+    const auto at =
+        std::find_if(text.begin() + static_cast<std::ptrdiff_t>(std::min(from, text.size())),
+                     text.end(), [](char c) { return c == '\r' || c == '\n'; });
+    return at == text.end() ? std::string_view::npos : static_cast<std::size_t>(at - text.begin());
+}
+
 void OnField(void* data, std::size_t length, void* state) {
     auto* s = static_cast<ParseState*>(state);
     std::string value(data != nullptr ? static_cast<const char*>(data) : "",
                       data != nullptr ? length : 0);
-    if (value.find_first_of("\r\n") != std::string::npos && !s->parsed->lineBreakInValue) {
+    if (!s->parsed->lineBreakInValue && LineBreakAt(value) != std::string_view::npos) {
         s->parsed->lineBreakInValue = true;
         s->parsed->lineBreakRow = static_cast<int>(s->parsed->rows.size()) + 1;
         s->parsed->lineBreakColumn = static_cast<int>(s->row.size()) + 1;
@@ -62,10 +71,12 @@ void OnField(void* data, std::size_t length, void* state) {
 
 void OnRow(int, void* state) {
     auto* s = static_cast<ParseState*>(state);
+    const std::size_t width = s->row.size();
     s->parsed->rows.push_back(std::move(s->row));
     s->parsed->lines.push_back(s->rowLine);
     s->parsed->blanks.push_back(false);
     s->row.clear();
+    s->row.reserve(width); // the next row is most likely as wide
 }
 
 int NoSpace(unsigned char) {
@@ -100,7 +111,7 @@ bool ParseText(std::string_view text, TextFormat format, char delimiter, ParsedT
     std::size_t done = 0;
     bool ok = true;
     while (done < text.size()) {
-        std::size_t end = text.find_first_of("\r\n", done);
+        std::size_t end = LineBreakAt(text, done);
         if (end == std::string_view::npos)
             end = text.size();
         else
@@ -159,14 +170,23 @@ CellText ToCp437(std::string_view utf8, bool transliterate, std::string& out, bo
     changed = false;
     lacking.clear();
     const auto storable = [](int b) { return b >= 0x20 && b != kFieldMark; };
+    out.reserve(utf8.size());
     for (std::size_t i = 0; i < utf8.size();) {
+        // Printable ASCII is the same in code page 437: taken a run at a time.
+        std::size_t plain = i;
+        while (plain < utf8.size() && utf8[plain] >= 0x20 && utf8[plain] < 0x7F) ++plain;
+        if (plain > i) {
+            out.append(utf8.substr(i, plain - i));
+            i = plain;
+            continue;
+        }
         const std::size_t at = i;
         const int32_t cp = DecodeUtf8At(utf8, i);
         if (cp < 0) { // the text was checked; a broken sequence stands for itself
             ++i;
             continue;
         }
-        const std::string typed(utf8.substr(at, i - at));
+        const std::string_view typed = utf8.substr(at, i - at);
         // The C1 controls (a Latin-1 file's 80h to 9Fh) are controls too.
         const int b = cp >= 0x80 && cp < 0xA0 ? 0 : UnicodeToCp437(static_cast<char32_t>(cp));
         if (b < 0) {
@@ -177,13 +197,14 @@ CellText ToCp437(std::string_view utf8, bool transliterate, std::string& out, bo
                 out += spelled;
                 changed = true;
             } else if (lacking.empty()) {
-                lacking = typed;
+                lacking.assign(typed);
             }
             continue;
         }
         if (!storable(b)) {
-            reason = b == kFieldMark ? "the character \"" + typed + "\" cannot be stored in a list"
-                                     : "a control character cannot be stored in a list";
+            reason = b == kFieldMark
+                         ? "the character \"" + std::string(typed) + "\" cannot be stored in a list"
+                         : "a control character cannot be stored in a list";
             return CellText::Refused;
         }
         out += static_cast<char>(b);

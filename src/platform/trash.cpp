@@ -65,9 +65,14 @@ std::vector<std::string> TrashFiles(int trashFd) {
     return names;
 }
 
-// The trash folder of the drive directory dirFd, made when missing.
-int OpenTrashFolder(int dirFd, bool make) {
-    if (make && ::mkdirat(dirFd, kTrashFolder, 0700) != 0 && errno != EEXIST) return -1;
+// The trash folder of the drive directory dirFd, made when missing (made then
+// tells so).
+int OpenTrashFolder(int dirFd, bool make, bool* made = nullptr) {
+    if (make) {
+        const bool fresh = ::mkdirat(dirFd, kTrashFolder, 0700) == 0;
+        if (!fresh && errno != EEXIST) return -1;
+        if (made != nullptr) *made = fresh;
+    }
     return ::openat(dirFd, kTrashFolder, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
 }
 
@@ -105,11 +110,13 @@ std::vector<std::string> Overflow(const std::vector<std::string>& names) {
 
 // Puts fileName of dirFd into the trash under a new name, by `place` (a
 // rename or a link that fails with EEXIST when the name is taken), marked as
-// replaced or deleted. 0 or errno.
+// replaced (a link: the drive's folder keeps the file) or deleted (a rename out
+// of it). 0 or errno.
 template <class Place>
 int IntoTrash(int dirFd, const std::string& fileName, bool replaced, std::string& trashName,
               Place&& place) {
-    Fd trash(OpenTrashFolder(dirFd, true));
+    bool made = false;
+    Fd trash(OpenTrashFolder(dirFd, true, &made));
     if (!trash.valid()) return errno;
     const std::string stamp = Stamp();
     // After every list that went in the same second, so that names keep the order.
@@ -128,7 +135,8 @@ int IntoTrash(int dirFd, const std::string& fileName, bool replaced, std::string
     for (const std::string& name : Overflow(TrashFiles(trash.get())))
         ::unlinkat(trash.get(), name.c_str(), 0);
     ::fsync(trash.get());
-    ::fsync(dirFd);
+    // The drive's folder changed only if the list left it or the trash is new.
+    if (!replaced || made) ::fsync(dirFd);
     return 0;
 }
 
