@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <vector>
 
 #include "platform/directory_names.h"
 #include "platform/files_internal.h"
@@ -177,13 +178,60 @@ int MoveIntoTrash(int dirFd, const std::string& fileName) {
     });
 }
 
+namespace {
+
+TrashLinkCall trashLink = ::linkat;
+
+// Copies fileName of dirFd into the trash as `to`, flushed: the trash's copy
+// where no second name can be made. 0 or errno (EEXIST when `to` is taken).
+int CopyIntoTrash(int dirFd, const std::string& fileName, int trashFd, const std::string& to) {
+    Fd from(::openat(dirFd, fileName.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+    if (!from.valid()) return errno;
+    Fd copy(::openat(trashFd, to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+    if (!copy.valid()) return errno;
+    std::vector<char> buffer(64 * 1024);
+    int error = 0;
+    for (;;) {
+        const ssize_t n = ::read(from.get(), buffer.data(), buffer.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            if (n < 0) error = errno;
+            break;
+        }
+        for (ssize_t done = 0; done < n && error == 0;) {
+            const ssize_t w =
+                ::write(copy.get(), buffer.data() + done, static_cast<std::size_t>(n - done));
+            if (w < 0 && errno == EINTR) continue;
+            if (w <= 0) error = w < 0 ? errno : EIO;
+            if (w > 0) done += w;
+        }
+        if (error != 0) break;
+    }
+    if (error == 0 && ::fsync(copy.get()) != 0) error = errno;
+    if (error != 0) ::unlinkat(trashFd, to.c_str(), 0);
+    return error;
+}
+
+} // namespace
+
+void SetTrashLinkCall(TrashLinkCall call) {
+    trashLink = call != nullptr ? call : ::linkat;
+}
+
 bool LinkIntoTrash(int drive, const std::string& name, std::string& trashName, std::string& error) {
     Fd dir(OpenDrive(drive, error));
     if (!dir.valid()) return false;
     const std::string fileName = Spelling(dir.get(), name);
     const int failed =
         IntoTrash(dir.get(), fileName, true, trashName, [&](int trashFd, const std::string& to) {
-            return ::linkat(dir.get(), fileName.c_str(), trashFd, to.c_str(), 0) == 0 ? 0 : errno;
+            if (trashLink(dir.get(), fileName.c_str(), trashFd, to.c_str(), 0) == 0) return 0;
+            const int refused = errno;
+            // No hard links here (a FAT or exFAT drive, some network shares):
+            // the trash keeps a copy.
+            if (refused == EPERM || refused == EOPNOTSUPP || refused == EMLINK ||
+                refused == EXDEV || refused == ENOSYS)
+                return CopyIntoTrash(dir.get(), fileName, trashFd, to);
+            return refused;
         });
     if (failed != 0)
         error = "the old list cannot be kept in the trash: " + std::string(std::strerror(failed));

@@ -38,6 +38,12 @@ bool ListTrash(int drive, std::vector<TrashEntry>& entries, std::string& error);
 bool LinkIntoTrash(int drive, const std::string& fileName, std::string& trashName,
                    std::string& error);
 
+// The call LinkIntoTrash makes the second name with (linkat). Where the file
+// system has no hard links (or refuses this one), the trash gets a copy of the
+// file instead. Tests put in a call that fails as such a file system does.
+using TrashLinkCall = int (*)(int fromDir, const char* from, int toDir, const char* to, int flags);
+void SetTrashLinkCall(TrashLinkCall call);
+
 // Takes a name LinkIntoTrash made out of the trash again.
 void DropFromTrash(int drive, const std::string& trashName);
 

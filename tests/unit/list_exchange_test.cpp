@@ -3,6 +3,7 @@
 // its message and no file left behind, quoting, line ends and accents.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
 
 #include "exchange/list_exchange.h"
@@ -214,6 +215,20 @@ TEST_F(ListExchange, AnExistingListIsKeptUnlessReplaced) {
     EXPECT_FALSE(ImportList(request, "B\n" + std::string(41, 'x') + "\n", result, error));
     ASSERT_TRUE(ListTrash(2, trash, error)) << error;
     EXPECT_EQ(trash.size(), 1u);
+
+    // On a drive without hard links the trash keeps a copy.
+    const Bytes second = home.read('B', "SAME.DOC");
+    SetTrashLinkCall([](int, const char*, int, const char*, int) {
+        errno = EPERM;
+        return -1;
+    });
+    const bool replaced = ImportList(request, "C\n3\n", result, error);
+    SetTrashLinkCall(nullptr);
+    ASSERT_TRUE(replaced) << error;
+    ASSERT_TRUE(ListTrash(2, trash, error)) << error;
+    ASSERT_EQ(trash.size(), 2u);
+    EXPECT_EQ(home.read('B', std::string(kTrashFolder) + "/" + trash[1].fileName), second);
+    EXPECT_EQ(home.read('B', "SAME.DOC"), ListFileBytes("SAME", today, today, {"C"}, {{"3"}}));
 }
 
 TEST_F(ListExchange, TruncateShortensAndCounts) {
