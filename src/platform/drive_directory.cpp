@@ -1,7 +1,8 @@
-// Drive directories: opened, listed, searched for one name.
+// Drive directories: opened, listed, searched for one name, a name changed.
 #include "platform/drive_directory.h"
 
 #include <fcntl.h>
+#include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -92,6 +93,22 @@ Outcome OpenDriveDirectory(int drive, FaultKind fault, Fd& dir) {
     }
     SweepStaleShadows(path, dir.get());
     return Done();
+}
+
+int RenameNoReplace(int dirFd, const std::string& from, const std::string& to) {
+    if (::renameat2(dirFd, from.c_str(), dirFd, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
+    if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) return errno;
+    // No exclusive rename on this file system: a hard link cannot replace a name either.
+    if (::linkat(dirFd, from.c_str(), dirFd, to.c_str(), 0) == 0) {
+        ::unlinkat(dirFd, from.c_str(), 0);
+        return 0;
+    }
+    if (errno == EEXIST) return EEXIST;
+    if (errno != EPERM && errno != EOPNOTSUPP && errno != EMLINK && errno != ENOSYS) return errno;
+    // Nor hard links: look, then rename.
+    struct stat st {};
+    if (::fstatat(dirFd, to.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) return EEXIST;
+    return ::renameat(dirFd, from.c_str(), dirFd, to.c_str()) == 0 ? 0 : errno;
 }
 
 } // namespace rx

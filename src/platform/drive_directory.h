@@ -39,4 +39,8 @@ Outcome FindFile(int dirFd, const Fields& fields, std::string& found, bool* take
 // directory in this run sweeps it of stale shadows.
 Outcome OpenDriveDirectory(int drive, FaultKind fault, Fd& dir);
 
+// Renames from to `to` in the directory without replacing an existing file;
+// returns 0 or the errno (EEXIST when the new name is taken).
+int RenameNoReplace(int dirFd, const std::string& from, const std::string& to);
+
 } // namespace rx

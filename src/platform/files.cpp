@@ -146,25 +146,6 @@ OpenFile* OpenFileOf(const Fcb& fcb) {
     return &file;
 }
 
-// ---- Shadows ----
-// Renames without replacing an existing file; returns 0 or the errno (EEXIST
-// when the new name is taken).
-int RenameNoReplace(int dirFd, const std::string& from, const std::string& to) {
-    if (::renameat2(dirFd, from.c_str(), dirFd, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
-    if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) return errno;
-    // No exclusive rename on this file system: a hard link cannot replace a name either.
-    if (::linkat(dirFd, from.c_str(), dirFd, to.c_str(), 0) == 0) {
-        ::unlinkat(dirFd, from.c_str(), 0);
-        return 0;
-    }
-    if (errno == EEXIST) return EEXIST;
-    if (errno != EPERM && errno != EOPNOTSUPP && errno != EMLINK && errno != ENOSYS) return errno;
-    // Nor hard links: look, then rename.
-    struct stat st {};
-    if (::fstatat(dirFd, to.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) return EEXIST;
-    return ::renameat(dirFd, from.c_str(), dirFd, to.c_str()) == 0 ? 0 : errno;
-}
-
 // ---- The calls ----
 
 // The status rule of every status-returning call, written once: clear the pending
@@ -452,6 +433,8 @@ FileStatus Rename(Fcb& fcb) {
             if (error != 0) return WriteError(error);
             renamedAny = true;
         }
+        // The new names, flushed into the folder, outlast a crash.
+        if (renamedAny) ::fsync(dir.get());
         return Done();
     }));
 }
