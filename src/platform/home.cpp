@@ -12,8 +12,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
+#include <utility>
 #include <vector>
 
+#include "platform/directory_names.h"
 #include "platform/files_internal.h"
 
 namespace rx {
@@ -150,19 +152,13 @@ bool WriteDriveA(const std::string& path, const Shipped& shipped, std::string& w
 
 constexpr std::string_view kSetupPrefix = ".rosterix-setup-";
 
-// A folder made for the home before the first run (ROSTERIX_HOME naming a new
-// folder): nothing in it but perhaps an empty drive B and what an interrupted
-// set-up left. A folder holding anything else is somebody's, and a home whose
-// drive A is missing stays as it is.
 // The names in folder path other than "." and ".."; false when it cannot be read.
 bool FolderNames(const std::string& path, std::vector<std::string>& names) {
-    DIR* dir = ::opendir(path.c_str());
-    if (dir == nullptr) return false;
-    while (const dirent* entry = ::readdir(dir)) {
-        const std::string_view name = entry->d_name;
-        if (name != "." && name != "..") names.emplace_back(name);
-    }
-    ::closedir(dir);
+    Fd dir(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    std::vector<std::string> all;
+    if (!dir.valid() || !DirectoryNames(dir.get(), all)) return false;
+    for (std::string& name : all)
+        if (name != "." && name != "..") names.push_back(std::move(name));
     return true;
 }
 
@@ -170,6 +166,10 @@ bool SetupLeftover(std::string_view name) {
     return name.substr(0, kSetupPrefix.size()) == kSetupPrefix;
 }
 
+// A folder made for the home before the first run (ROSTERIX_HOME naming a new
+// folder): nothing in it but perhaps an empty drive B and what an interrupted
+// set-up left. A folder holding anything else is somebody's, and a home whose
+// drive A is missing stays as it is.
 bool FolderAwaitingHome(const std::string& home) {
     // The usual start: drive A is there (in any form), and the folder is a
     // home, found without reading the folder.

@@ -160,8 +160,8 @@ void AddShippedPrinters(const std::string& driveDirectory, const Shipped& shippe
     const ProgramFileLock lock("SYS");
     if (!lock.held) return;
     std::string content;
+    if (!ReadPlainHostFile(path, static_cast<std::size_t>(kLargestShippedFile), content)) return;
     std::string error;
-    if (!ReadHostFile(path, content, error)) return;
     const int have = printers(content.size());
     if (have < 1 || shippedCount <= have) return;
     const std::size_t from =

@@ -101,10 +101,10 @@ bool RecordResident(int k);
 // Exchanges records a and b, both resident: their chains change places and
 // both are changed.
 void ExchangeRecords(int a, int b);
-// Records a and b change places without being read: their chains, changed
-// flags and file records are exchanged; a resident one is then changed, and
-// the save formats the others afresh, so the file ends as an exchange through
-// ReadRecord and WriteRecord would leave it.
+// Records a and b change places without being read: their chains and file
+// records are exchanged; a resident one is then changed, the other gets the
+// reformat flag, so the file ends as an exchange through ReadRecord and
+// WriteRecord would leave it.
 void SwapRecordPlaces(int a, int b);
 // Record from becomes record to: what to holds is released, and from's chain,
 // changed flag and file record pass to it; from is then neither resident nor
